@@ -1,0 +1,67 @@
+# The libraries we call, as the same imported targets on both targets:
+# dep::json, dep::pcre2, dep::sodium, dep::zlib, dep::deflate, and dep::gtest / dep::gtest_main
+# (plus dep::benchmark, dep::png and dep::agg on the host only).
+
+function(tessivo_import name lib)
+  add_library(${name} STATIC IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${lib})
+endfunction()
+
+add_library(dep::json INTERFACE IMPORTED GLOBAL)
+
+if(WIN32)
+  set(TESSIVO_DEPS_PREFIX "${CMAKE_SOURCE_DIR}/build/deps/mingw" CACHE PATH
+    "Prefix of the MinGW builds made by scripts/setup")
+  set(prefix ${TESSIVO_DEPS_PREFIX})
+  foreach(lib pcre2-8 sodium deflate gtest gtest_main gmock)
+    if(NOT EXISTS ${prefix}/lib/lib${lib}.a)
+      message(FATAL_ERROR "${prefix}/lib/lib${lib}.a is missing: run scripts/setup")
+    endif()
+  endforeach()
+  # Only our own folder of links: /usr/include never reaches the MinGW compiler.
+  set_target_properties(dep::json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include)
+  tessivo_import(dep::pcre2 ${prefix}/lib/libpcre2-8.a)
+  set_target_properties(dep::pcre2 PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include
+    INTERFACE_COMPILE_DEFINITIONS "PCRE2_STATIC;PCRE2_CODE_UNIT_WIDTH=8")
+  tessivo_import(dep::sodium ${prefix}/lib/libsodium.a)
+  set_target_properties(dep::sodium PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC)
+  tessivo_import(dep::deflate ${prefix}/lib/libdeflate.a)
+  set_target_properties(dep::deflate PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include)
+  find_library(zlib_lib NAMES libz.a z REQUIRED)
+  find_path(zlib_include zlib.h REQUIRED)
+  tessivo_import(dep::zlib ${zlib_lib})
+  set_target_properties(dep::zlib PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${zlib_include})
+  tessivo_import(dep::gtest ${prefix}/lib/libgtest.a)
+  set_target_properties(dep::gtest PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include)
+  tessivo_import(dep::gmock ${prefix}/lib/libgmock.a)
+  set_target_properties(dep::gmock PROPERTIES INTERFACE_LINK_LIBRARIES dep::gtest)
+else()
+  find_package(nlohmann_json 3.11 REQUIRED)
+  set_target_properties(dep::json PROPERTIES INTERFACE_LINK_LIBRARIES nlohmann_json::nlohmann_json)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(pcre2 REQUIRED IMPORTED_TARGET libpcre2-8)
+  pkg_check_modules(sodium REQUIRED IMPORTED_TARGET libsodium)
+  pkg_check_modules(deflate REQUIRED IMPORTED_TARGET libdeflate)
+  find_package(ZLIB REQUIRED)
+  add_library(dep::pcre2 INTERFACE IMPORTED GLOBAL)
+  set_target_properties(dep::pcre2 PROPERTIES
+    INTERFACE_LINK_LIBRARIES PkgConfig::pcre2 INTERFACE_COMPILE_DEFINITIONS PCRE2_CODE_UNIT_WIDTH=8)
+  add_library(dep::sodium ALIAS PkgConfig::sodium)
+  add_library(dep::deflate ALIAS PkgConfig::deflate)
+  add_library(dep::zlib ALIAS ZLIB::ZLIB)
+  if(NOT TESSIVO_FUZZ)
+    find_package(GTest REQUIRED)
+    add_library(dep::gtest ALIAS GTest::gtest)
+    add_library(dep::gmock ALIAS GTest::gmock)
+    find_package(benchmark REQUIRED)
+    add_library(dep::benchmark ALIAS benchmark::benchmark)
+    find_package(PNG REQUIRED)
+    add_library(dep::png ALIAS PNG::PNG)
+    find_path(agg_include agg_basics.h PATH_SUFFIXES agg2 REQUIRED)
+    find_library(agg_lib agg REQUIRED)
+    tessivo_import(dep::agg ${agg_lib})
+    set_target_properties(dep::agg PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${agg_include})
+  endif()
+endif()

@@ -1,0 +1,56 @@
+# How the folders become targets. New modules and tests are picked up by their file names,
+# so adding one needs no change here:
+#   src/<module>/*.cpp          -> tessivo_core (every target)
+#   src/win/<module>/*.cpp      -> tessivo_win (Windows only)
+#   tests/<area>/*_test.cpp     -> test_<area>, on the host and also for Windows under Wine
+#   tests/<area>/*_host_test.cpp-> host only (tests that call host tools or oracles)
+#   tests/win/*_test.cpp        -> one Windows test executable per file
+#   tests/e2e/*_test.cpp        -> one Windows executable per file, driving tessivo.exe
+# A Windows test file holding the line "// ctest: desktop" gets RESOURCE_LOCK desktop.
+
+include(GoogleTest)
+
+# Wine sees the build machine's root as drive Z:.
+if(WIN32)
+  set(TESSIVO_TEST_SOURCE_DIR "Z:${CMAKE_SOURCE_DIR}")
+  set(TESSIVO_TEST_BINARY_DIR "Z:${CMAKE_BINARY_DIR}")
+else()
+  set(TESSIVO_TEST_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
+  set(TESSIVO_TEST_BINARY_DIR "${CMAKE_BINARY_DIR}")
+endif()
+
+function(tessivo_test_definitions target)
+  target_compile_definitions(${target} PRIVATE
+    TESSIVO_SOURCE_DIR="${TESSIVO_TEST_SOURCE_DIR}"
+    TESSIVO_BINARY_DIR="${TESSIVO_TEST_BINARY_DIR}"
+    TESSIVO_TEST_OUTPUT_DIR="${TESSIVO_TEST_BINARY_DIR}/test-output")
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)
+endfunction()
+
+# tessivo_add_gtest(<name> SOURCES ... LIBS ... [DESKTOP])
+function(tessivo_add_gtest name)
+  cmake_parse_arguments(arg "DESKTOP" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE tessivo_options ${arg_LIBS} dep::gmock dep::gtest)
+  tessivo_test_definitions(${name})
+  set(properties TIMEOUT 120)
+  if(WIN32)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/win_main.cpp)
+    if(arg_DESKTOP)
+      list(APPEND properties RESOURCE_LOCK desktop)
+    endif()
+  else()
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/host_main.cpp)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES
+    PROPERTIES ${properties})
+endfunction()
+
+function(tessivo_is_desktop_test file out)
+  file(STRINGS ${file} marker REGEX "^// ctest: desktop")
+  if(marker)
+    set(${out} DESKTOP PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()

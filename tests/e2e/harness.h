@@ -1,0 +1,85 @@
+#pragma once
+// Starts a Windows program under the test's Wine prefix with APPDATA, LOCALAPPDATA and TEMP
+// pointed at a fresh folder, and watches it from outside: its windows, the message boxes it
+// shows (read, then closed with OK), its error stream and its exit code.
+
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace tessivo::e2e {
+
+// A fresh folder per test with the three folders the program's environment points at.
+struct Sandbox {
+  std::filesystem::path root;
+  std::filesystem::path appdata;       // root\AppData\Roaming
+  std::filesystem::path localappdata;  // root\AppData\Local
+  std::filesystem::path temp;          // root\Temp
+
+  static Sandbox create();  // named after the running test, emptied first
+};
+
+struct MessageBoxSeen {
+  std::wstring caption;
+  std::wstring text;
+};
+
+struct StartOptions {
+  std::vector<std::wstring> arguments;
+  // Set (or, with an empty value, removed) on top of the sandbox's environment.
+  std::map<std::wstring, std::wstring> environment;
+  bool close_message_boxes = true;
+};
+
+class Process {
+ public:
+  static Result<std::unique_ptr<Process>> start(const std::filesystem::path& program,
+                                                const Sandbox& sandbox,
+                                                const StartOptions& options = {});
+  ~Process();  // ends the process when it still runs
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  DWORD id() const { return id_; }
+  // A top-level window of this process with that class (hidden ones count), or null.
+  HWND find_window(const wchar_t* window_class) const;
+  HWND wait_for_window(const wchar_t* window_class, std::chrono::milliseconds timeout) const;
+  // The exit code, or none when the process still runs after `timeout`.
+  std::optional<DWORD> wait_for_exit(std::chrono::milliseconds timeout);
+  // Waits until a message box has been seen (and closed), up to `timeout`.
+  std::optional<MessageBoxSeen> wait_for_message_box(std::chrono::milliseconds timeout);
+  std::vector<MessageBoxSeen> message_boxes() const;
+  // What the process wrote to its error stream so far (all of it once it has exited).
+  std::string error_output() const;
+  void kill();
+
+ private:
+  struct Shared;
+  Process() = default;
+  HANDLE process_ = nullptr;
+  DWORD id_ = 0;
+  std::shared_ptr<Shared> shared_;
+  HANDLE reader_ = nullptr;
+  HANDLE watcher_ = nullptr;
+};
+
+// Waits for a condition, polling every 20 ms.
+template <typename F>
+bool wait_until(F condition, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    Sleep(20);
+  }
+}
+
+}  // namespace tessivo::e2e
