@@ -1,5 +1,6 @@
 #include "text/text.h"
 
+#include <exception>
 #include <mutex>
 
 #include "base/embedded.h"
@@ -81,9 +82,15 @@ const Translations* build_slot(Language language, Slot& slot) {
   const auto document = embedded::find(path);
   if (!document) return nullptr;
   slot.parses.fetch_add(1, std::memory_order_relaxed);
-  auto loaded = load_translations(*document);
-  if (!loaded) return nullptr;
-  return new Translations(std::move(*loaded));
+  // Callers include thread bodies, which no exception may leave: a document that cannot
+  // be loaded, for whatever reason, leaves the language in English.
+  try {
+    auto loaded = load_translations(*document);
+    if (!loaded) return nullptr;
+    return new Translations(std::move(*loaded));
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }
 
 }  // namespace
