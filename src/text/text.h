@@ -3,12 +3,14 @@
 // Every text in the code is English; the English text is the lookup key and its fallback.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
+#include <unordered_map>
 
 namespace tessivo {
 
@@ -27,6 +29,39 @@ extern const LanguageRow LANGUAGES[kLanguageCount];
 
 // Written only on the UI thread, read from any thread.
 extern std::atomic<std::uint8_t> current_language;
+
+// Marks an English text kept in a table and translated later: the translation check finds
+// the texts of the program by this marker and by the literals passed to translate.
+constexpr std::string_view english(std::string_view s) { return s; }
+
+// Hashes string and string_view alike, so that a lookup by string_view builds no string.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept {
+    return std::hash<std::string_view>{}(s);
+  }
+};
+using TextMap = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+
+// One translation document, loaded.
+struct Translations {
+  TextMap program;          // English text -> translation
+  nlohmann::json sections;  // every other section, as in the document
+};
+
+// Nothing when the text is not JSON or not an object; a missing or malformed "program"
+// leaves the map empty.
+std::optional<Translations> load_translations(std::string_view document);
+// Adds the string members of a "program" object; a later member replaces an earlier one.
+void collect_program_texts(const nlohmann::json& program, TextMap& map);
+// The language's slot, built on its first use; nothing for English or a broken document.
+// The table lives as long as the process.
+const Translations* translations_of(Language language);
+
+namespace text_hooks {
+// How many times the document of `language` has been parsed by translations_of.
+std::size_t document_parses(Language language);
+}  // namespace text_hooks
 
 // The translation for `language`, or `english` itself when there is none. A translated
 // result lives as long as the process.
