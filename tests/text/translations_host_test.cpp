@@ -45,7 +45,7 @@ class Scanner {
         const std::string_view word = src_.substr(start, pos_ - start);
         if (pos_ < src_.size() && src_[pos_] == '"' && is_string_prefix(word)) {
           pos_ = start;  // a prefixed literal: skip it whole
-          skip_literal();
+          literal();
           continue;
         }
         if (word == "translate" || word == "english") call(start, word == "translate");
@@ -255,7 +255,7 @@ class Scanner {
         const std::string_view word = src_.substr(start, pos_ - start);
         if (pos_ < src_.size() && src_[pos_] == '"' && is_string_prefix(word)) {
           pos_ = start;
-          skip_literal();
+          literal();
         } else if (word == "translate" || word == "english") {
           call(start, word == "translate");
         }
@@ -423,6 +423,8 @@ TEST(SourceScanner, Cases) {
       {"member enumerator", R"(Icon::translate; Mode::images)", {}},
       {"two calls in a row", R"(translate("a") + translate("b"))", {"a", "b"}},
       {"empty literal", R"(english(""))", {""}},
+      {"prefixed literals outside calls", "a = u8\"x\"; b = R\"(y)\"; translate(\"z\"); f(u8\"w\");",
+       {"z"}},
   };
   for (const auto& c : cases) {
     Scanner scanner(c.source, "case");
