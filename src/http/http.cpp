@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace tessivo {
 
@@ -41,6 +42,23 @@ BodyCounter::Piece BodyCounter::take(std::span<const std::uint8_t> read) {
   if (wanted_) *wanted_ -= chunk.size();
   to_drop_ -= dropped;
   return Piece{chunk, false};
+}
+
+HttpOutcome receive_body(const HttpRequest& request, std::uint32_t status, const BodyRead& read,
+                         const RawSink& sink, const Clock& now) {
+  auto counter = BodyCounter::for_status(request, status);
+  if (!counter) return HttpOutcome::Server;
+  std::vector<std::uint8_t> buffer(kHttpReadBuffer);
+  for (;;) {
+    if (request.deadline && now() > *request.deadline) return HttpOutcome::Network;
+    const auto count = read(buffer);
+    if (!count) return HttpOutcome::Network;
+    if (*count == 0) return counter->complete_at_end() ? HttpOutcome::Done : HttpOutcome::Network;
+    const auto piece = counter->take(std::span<const std::uint8_t>(buffer).first(*count));
+    if (piece.too_long) return HttpOutcome::Server;
+    if (!piece.chunk.empty() && !sink(piece.chunk)) return HttpOutcome::Stopped;
+    if (counter->range_complete()) return HttpOutcome::Done;
+  }
 }
 
 }  // namespace tessivo

@@ -118,4 +118,16 @@ class BodyCounter {
   std::uint64_t delivered_ = 0;
 };
 
+// Fills the buffer with the next bytes of the body: the count (0 at its end), or none when
+// the read failed.
+using BodyRead = std::function<std::optional<std::size_t>(std::span<std::uint8_t>)>;
+using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+inline constexpr std::size_t kHttpReadBuffer = 65536;
+
+// Everything after the status code: its check, then the reads, each after a look at the
+// deadline, until the body or the wanted range ends or something fails.
+HttpOutcome receive_body(const HttpRequest& request, std::uint32_t status, const BodyRead& read,
+                         const RawSink& sink, const Clock& now);
+
 }  // namespace tessivo

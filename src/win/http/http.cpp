@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <winhttp.h>
 
-#include <vector>
 
 #include "base/unique.h"
 #include "update/version.h"
@@ -11,8 +10,6 @@
 
 namespace tessivo::win {
 namespace {
-
-constexpr DWORD kReadBuffer = 65536;
 
 struct InternetTraits {
   using type = HINTERNET;
@@ -56,29 +53,6 @@ std::optional<Address> crack(const std::wstring& url) {
   return address;
 }
 
-bool deadline_passed(const HttpRequest& request) {
-  return request.deadline && std::chrono::steady_clock::now() > *request.deadline;
-}
-
-HttpOutcome read_body(HINTERNET request_handle, const HttpRequest& request, BodyCounter counter,
-                      const RawSink& sink) {
-  std::vector<std::uint8_t> buffer(kReadBuffer);
-  for (;;) {
-    if (deadline_passed(request)) return HttpOutcome::Network;
-    DWORD read = 0;
-    // Under Wine a receive time-out fails here with WSAETIMEDOUT (10060) instead of
-    // ERROR_WINHTTP_TIMEOUT: both are the lost connection they look like.
-    if (!WinHttpReadData(request_handle, buffer.data(), kReadBuffer, &read)) {
-      return HttpOutcome::Network;
-    }
-    if (read == 0) return counter.complete_at_end() ? HttpOutcome::Done : HttpOutcome::Network;
-    const auto piece = counter.take({buffer.data(), read});
-    if (piece.too_long) return HttpOutcome::Server;
-    if (!piece.chunk.empty() && !sink(piece.chunk)) return HttpOutcome::Stopped;
-    if (counter.range_complete()) return HttpOutcome::Done;
-  }
-}
-
 }  // namespace
 
 std::wstring http_user_agent() { return L"Tessivo/" + wide(version_text(current_version())); }
@@ -114,9 +88,17 @@ HttpOutcome http_get_raw(const HttpRequest& request, const RawSink& sink) {
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
     return HttpOutcome::Server;
   }
-  auto counter = BodyCounter::for_status(request, status);
-  if (!counter) return HttpOutcome::Server;
-  return read_body(t.request.get(), request, *counter, sink);
+  const auto read = [&](std::span<std::uint8_t> buffer) -> std::optional<std::size_t> {
+    DWORD count = 0;
+    // Under Wine a receive time-out fails here with WSAETIMEDOUT (10060) rather than
+    // ERROR_WINHTTP_TIMEOUT; either way the connection is lost.
+    if (!WinHttpReadData(t.request.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                         &count)) {
+      return std::nullopt;
+    }
+    return count;
+  };
+  return receive_body(request, status, read, sink, [] { return std::chrono::steady_clock::now(); });
 }
 
 }  // namespace tessivo::win
