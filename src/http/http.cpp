@@ -1,6 +1,7 @@
 #include "http/http.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <vector>
 
@@ -20,7 +21,8 @@ bool range_is_valid(const HttpRequest& request) {
 }
 
 std::optional<BodyCounter> BodyCounter::for_status(const HttpRequest& request,
-                                                   std::uint32_t status) {
+                                                   std::uint32_t status,
+                                                   std::optional<std::uint64_t> announced) {
   std::uint64_t to_drop = 0;
   if (status == 200) {
     to_drop = request.start;
@@ -29,10 +31,11 @@ std::optional<BodyCounter> BodyCounter::for_status(const HttpRequest& request,
   }
   std::optional<std::uint64_t> wanted;
   if (request.end) wanted = *request.end - request.start + 1;
-  return BodyCounter(to_drop, wanted, request.max_bytes);
+  return BodyCounter(to_drop, wanted, request.max_bytes, announced);
 }
 
 BodyCounter::Piece BodyCounter::take(std::span<const std::uint8_t> read) {
+  received_ += read.size();
   const std::uint64_t dropped = std::min<std::uint64_t>(read.size(), to_drop_);
   std::span<const std::uint8_t> chunk = read.subspan(static_cast<std::size_t>(dropped));
   if (wanted_ && chunk.size() > *wanted_) chunk = chunk.first(static_cast<std::size_t>(*wanted_));
@@ -44,9 +47,17 @@ BodyCounter::Piece BodyCounter::take(std::span<const std::uint8_t> read) {
   return Piece{chunk, false};
 }
 
-HttpOutcome receive_body(const HttpRequest& request, std::uint32_t status, const BodyRead& read,
+std::optional<std::uint64_t> parse_content_length(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+HttpOutcome receive_body(const HttpRequest& request, std::uint32_t status,
+                         std::optional<std::uint64_t> announced, const BodyRead& read,
                          const RawSink& sink, const Clock& now) {
-  auto counter = BodyCounter::for_status(request, status);
+  auto counter = BodyCounter::for_status(request, status, announced);
   if (!counter) return HttpOutcome::Server;
   std::vector<std::uint8_t> buffer(kHttpReadBuffer);
   for (;;) {

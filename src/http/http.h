@@ -91,8 +91,10 @@ bool range_is_valid(const HttpRequest& request);
 class BodyCounter {
  public:
   // 200 delivers the whole resource, so the bytes before `start` are dropped here; 206 only
-  // answers a request that sent a range. Any other status: none.
-  static std::optional<BodyCounter> for_status(const HttpRequest& request, std::uint32_t status);
+  // answers a request that sent a range. Any other status: none. `announced` is the
+  // response's Content-Length when it has one.
+  static std::optional<BodyCounter> for_status(const HttpRequest& request, std::uint32_t status,
+                                               std::optional<std::uint64_t> announced = {});
 
   struct Piece {
     std::span<const std::uint8_t> chunk;  // what goes to the sink; may be empty
@@ -102,19 +104,25 @@ class BodyCounter {
   Piece take(std::span<const std::uint8_t> read);
   // The range's last byte has been delivered: nothing more is read.
   bool range_complete() const { return wanted_ && *wanted_ == 0; }
-  // The body ended: success unless a range end has not been reached.
-  bool complete_at_end() const { return !wanted_ || *wanted_ == 0; }
+  // The body ended: success unless a range end has not been reached or the connection ended
+  // before the announced length (which the platform may report as a normal end).
+  bool complete_at_end() const {
+    return (!wanted_ || *wanted_ == 0) && (!announced_ || received_ >= *announced_);
+  }
 
   std::uint64_t to_drop() const { return to_drop_; }
   std::optional<std::uint64_t> wanted() const { return wanted_; }
   std::uint64_t delivered() const { return delivered_; }
 
  private:
-  BodyCounter(std::uint64_t to_drop, std::optional<std::uint64_t> wanted, std::uint64_t max_bytes)
-      : to_drop_(to_drop), wanted_(wanted), max_bytes_(max_bytes) {}
+  BodyCounter(std::uint64_t to_drop, std::optional<std::uint64_t> wanted, std::uint64_t max_bytes,
+              std::optional<std::uint64_t> announced)
+      : to_drop_(to_drop), wanted_(wanted), max_bytes_(max_bytes), announced_(announced) {}
   std::uint64_t to_drop_;
   std::optional<std::uint64_t> wanted_;
   std::uint64_t max_bytes_;
+  std::optional<std::uint64_t> announced_;
+  std::uint64_t received_ = 0;  // every byte read, dropped ones too
   std::uint64_t delivered_ = 0;
 };
 
@@ -127,7 +135,11 @@ inline constexpr std::size_t kHttpReadBuffer = 65536;
 
 // Everything after the status code: its check, then the reads, each after a look at the
 // deadline, until the body or the wanted range ends or something fails.
-HttpOutcome receive_body(const HttpRequest& request, std::uint32_t status, const BodyRead& read,
+HttpOutcome receive_body(const HttpRequest& request, std::uint32_t status,
+                         std::optional<std::uint64_t> announced, const BodyRead& read,
                          const RawSink& sink, const Clock& now);
+
+// A Content-Length value: decimal digits only.
+std::optional<std::uint64_t> parse_content_length(std::string_view text);
 
 }  // namespace tessivo

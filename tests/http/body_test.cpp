@@ -30,7 +30,8 @@ struct Outcome {
 };
 
 Outcome run(const HttpRequest& request, std::uint32_t status, std::size_t size,
-        std::vector<std::size_t> pieces, int stop_at_chunk = -1, int fail_at_read = -1) {
+            std::vector<std::size_t> pieces, int stop_at_chunk = -1, int fail_at_read = -1,
+            std::optional<std::uint64_t> announced = std::nullopt) {
   Outcome result{};
   std::size_t sent = 0;
   std::size_t next = 0;
@@ -48,7 +49,8 @@ Outcome run(const HttpRequest& request, std::uint32_t status, std::size_t size,
     result.delivered.append(chunk.begin(), chunk.end());
     return static_cast<int>(result.chunks.size()) - 1 != stop_at_chunk;
   };
-  result.outcome = receive_body(request, status, read, sink, [] { return steady_clock::now(); });
+  result.outcome =
+      receive_body(request, status, announced, read, sink, [] { return steady_clock::now(); });
   return result;
 }
 
@@ -149,6 +151,21 @@ TEST(HttpBody, DeliversExactlyTheRequestedBytes) {
   }
 }
 
+TEST(HttpBody, AConnectionThatEndsBeforeTheAnnouncedLengthIsANetworkFailure) {
+  // Some platforms report such an end as a normal one.
+  const auto whole = ranged(0, std::nullopt);
+  EXPECT_EQ(run(whole, 200, 600, {100}, -1, -1, 1000).outcome, HttpOutcome::Network);
+  EXPECT_EQ(run(whole, 200, 1000, {100}, -1, -1, 1000).outcome, HttpOutcome::Done);
+  // The leading bytes of a whole answer to a range count too.
+  EXPECT_EQ(run(ranged(300, std::nullopt), 200, 1000, {100}, -1, -1, 1000).delivered,
+            bytes_from(300, 999));
+  EXPECT_EQ(parse_content_length("1234"), 1234u);
+  EXPECT_EQ(parse_content_length("18446744073709551615"), UINT64_MAX);
+  for (const char* bad : {"", " 12", "12 ", "-1", "1e3", "18446744073709551616"}) {
+    EXPECT_EQ(parse_content_length(bad), std::nullopt) << bad;
+  }
+}
+
 TEST(HttpBody, ASinkThatStopsEndsTheTransferAtOnce) {
   const Outcome result = run(ranged(0, std::nullopt), 200, 100, {10}, /*stop_at_chunk=*/0);
   EXPECT_EQ(result.outcome, HttpOutcome::Stopped);
@@ -174,7 +191,7 @@ TEST(HttpBody, APassedDeadlineStopsBeforeTheNextRead) {
     return 1;
   };
   const auto outcome =
-      receive_body(request, 200, read, [](auto) { return true; }, [&] { return now; });
+      receive_body(request, 200, std::nullopt, read, [](auto) { return true; }, [&] { return now; });
   EXPECT_EQ(outcome, HttpOutcome::Network);
   EXPECT_EQ(reads, 2);  // at 100.6 s still before the deadline, at 101.2 s past it
 }

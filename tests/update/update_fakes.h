@@ -60,7 +60,8 @@ class FakeSite {
         sent += count;
         return count;
       };
-      return receive_body(r, found->second.status, read, raw, [&] { return clock_.now; });
+      return receive_body(r, found->second.status, body.size(), read, raw,
+                          [&] { return clock_.now; });
     };
     return run_with_sink<UpdateError>(transfer, request, sink);
   }

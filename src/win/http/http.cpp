@@ -53,6 +53,17 @@ std::optional<Address> crack(const std::wstring& url) {
   return address;
 }
 
+// The Content-Length header, when the response has one (a chunked one has not).
+std::optional<std::uint64_t> content_length(HINTERNET request) {
+  wchar_t text[32] = L"";
+  DWORD size = sizeof text;
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                           text, &size, WINHTTP_NO_HEADER_INDEX)) {
+    return std::nullopt;
+  }
+  return parse_content_length(narrow(std::wstring_view(text, size / sizeof(wchar_t))));
+}
+
 }  // namespace
 
 std::wstring http_user_agent() { return L"Tessivo/" + wide(version_text(current_version())); }
@@ -88,6 +99,7 @@ HttpOutcome http_get_raw(const HttpRequest& request, const RawSink& sink) {
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
     return HttpOutcome::Server;
   }
+  const auto announced = content_length(t.request.get());
   const auto read = [&](std::span<std::uint8_t> buffer) -> std::optional<std::size_t> {
     DWORD count = 0;
     // Under Wine a receive time-out fails here with WSAETIMEDOUT (10060) rather than
@@ -98,7 +110,7 @@ HttpOutcome http_get_raw(const HttpRequest& request, const RawSink& sink) {
     }
     return count;
   };
-  return receive_body(request, status, read, sink, [] { return std::chrono::steady_clock::now(); });
+  return receive_body(request, status, announced, read, sink, [] { return std::chrono::steady_clock::now(); });
 }
 
 }  // namespace tessivo::win
