@@ -19,9 +19,20 @@ constexpr std::size_t kSignatureBytes = 2 + kIdBytes + crypto_sign_BYTES;     //
 constexpr std::string_view kUntrustedPrefix = "untrusted comment: ";
 constexpr std::string_view kTrustedPrefix = "trusted comment: ";
 
-// The whole text must be base64 of exactly N bytes.
+bool is_base64_text(std::string_view text) {
+  for (const char c : text) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '+' || c == '/' || c == '=';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The whole text must be base64 of exactly N bytes. libsodium 1.0.18 decodes every byte
+// above 0x7F as "/", so the alphabet is checked first.
 template <std::size_t N>
 std::optional<std::array<std::uint8_t, N>> decode_exact(std::string_view text) {
+  if (!is_base64_text(text)) return std::nullopt;
   std::array<std::uint8_t, N> bytes{};
   std::size_t length = 0;
   const char* end = nullptr;

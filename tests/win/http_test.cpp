@@ -1,3 +1,4 @@
+// ctest: desktop
 // The HTTPS GET for real: WinHTTP against a Python HTTPS server on loopback whose test CA is
 // trusted in this Wine prefix only.
 #include "win/http/http.h"

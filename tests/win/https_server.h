@@ -54,6 +54,17 @@ inline std::optional<DWORD> run_program(std::wstring command_line, DWORD timeout
   return code;
 }
 
+// Waits until a file exists and is not empty.
+inline bool wait_for_file(const std::filesystem::path& file, std::chrono::seconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  std::error_code error;
+  while (!std::filesystem::exists(file, error) || std::filesystem::file_size(file, error) == 0) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
 // GET into memory, for talking to the server itself.
 inline std::optional<std::string> get_text(const std::string& url) {
   std::string body;
