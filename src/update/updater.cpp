@@ -120,7 +120,8 @@ void updater_tick(UpdateCell& cell, UpdaterHost& host) {
   {
     auto borrow = cell.borrow();
     UpdateState* state = borrow ? &**borrow : nullptr;
-    if (!state) return;
+    // A copy that is not installed never had the timer and never gets it.
+    if (!state || state->status.phase == UpdatePhase::Source) return;
     due = !state->running && (!state->last_check || now - *state->last_check >= kCheckInterval);
     ready = state->status.phase == UpdatePhase::Ready;
     window = state->main_window;

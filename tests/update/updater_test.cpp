@@ -32,7 +32,7 @@ TEST_F(Updater, ACopyOutsideTheInstallationFolderNeverChecks) {
   updater_install(cell, host, false);
   updater_install(cell, host, true);
   EXPECT_TRUE(host.checks.empty());
-  EXPECT_TRUE(host.timers.size() == 1 && host.timers[0] == 60000ms);  // the tick re-arms only
+  EXPECT_TRUE(host.timers.empty());
   EXPECT_TRUE(fs::exists(update_site.updates_dir / "left.part"));
   EXPECT_EQ(state(), "source");
 }
