@@ -1,2 +1,15 @@
 # Values fixed when the program is built. The release build uses the maker's values.
 set(TESSIVO_VERSION "${PROJECT_VERSION}" CACHE STRING "Version of the program")
+# The update site: a host (with ":port" when not 443) serving /download/latest.json, its
+# ".minisig" and the installers it names.
+set(TESSIVO_UPDATE_HOST "tessivo.app" CACHE STRING "Host of the program's update site")
+# The one minisign public key whose signatures the updater accepts (the key's base64 line).
+set(TESSIVO_UPDATE_PUBLIC_KEY "RWSym1Ds+uj4Tb9qJO1xzLuUrxANjPC7pGccPoJ2BpagDrl9vcFPKhiF"
+  CACHE STRING "minisign public key of the update site's signing key")
+string(LENGTH "${TESSIVO_UPDATE_PUBLIC_KEY}" key_length)
+if(NOT TESSIVO_UPDATE_PUBLIC_KEY MATCHES "^RW[A-Za-z0-9+/]+$" OR NOT key_length EQUAL 56)
+  message(FATAL_ERROR "TESSIVO_UPDATE_PUBLIC_KEY is not a minisign public key line")
+endif()
+if(NOT TESSIVO_UPDATE_HOST MATCHES "^[A-Za-z0-9.-]+(:[0-9]+)?$")
+  message(FATAL_ERROR "TESSIVO_UPDATE_HOST is not a host name")
+endif()

@@ -1,0 +1,75 @@
+#include "http/http.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <vector>
+
+namespace tessivo {
+
+std::optional<std::string> range_header(const HttpRequest& request) {
+  if (request.start == 0 && !request.end) return std::nullopt;
+  std::string header = "Range: bytes=" + std::to_string(request.start) + "-";
+  if (request.end) header += std::to_string(*request.end);
+  return header;
+}
+
+bool range_is_valid(const HttpRequest& request) {
+  if (!request.end) return true;
+  return *request.end >= request.start &&
+         *request.end - request.start < std::numeric_limits<std::uint64_t>::max();
+}
+
+std::optional<BodyCounter> BodyCounter::for_status(const HttpRequest& request,
+                                                   std::uint32_t status,
+                                                   std::optional<std::uint64_t> announced) {
+  std::uint64_t to_drop = 0;
+  if (status == 200) {
+    to_drop = request.start;
+  } else if (status != 206 || !range_header(request)) {
+    return std::nullopt;
+  }
+  std::optional<std::uint64_t> wanted;
+  if (request.end) wanted = *request.end - request.start + 1;
+  return BodyCounter(to_drop, wanted, request.max_bytes, announced);
+}
+
+BodyCounter::Piece BodyCounter::take(std::span<const std::uint8_t> read) {
+  received_ += read.size();
+  const std::uint64_t dropped = std::min<std::uint64_t>(read.size(), to_drop_);
+  std::span<const std::uint8_t> chunk = read.subspan(static_cast<std::size_t>(dropped));
+  if (wanted_ && chunk.size() > *wanted_) chunk = chunk.first(static_cast<std::size_t>(*wanted_));
+  // delivered_ never passes max_bytes_: a read that would is refused whole.
+  if (chunk.size() > max_bytes_ - delivered_) return Piece{{}, true};
+  delivered_ += chunk.size();
+  if (wanted_) *wanted_ -= chunk.size();
+  to_drop_ -= dropped;
+  return Piece{chunk, false};
+}
+
+std::optional<std::uint64_t> parse_content_length(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+HttpOutcome receive_body(const HttpRequest& request, std::uint32_t status,
+                         std::optional<std::uint64_t> announced, const BodyRead& read,
+                         const RawSink& sink, const Clock& now) {
+  auto counter = BodyCounter::for_status(request, status, announced);
+  if (!counter) return HttpOutcome::Server;
+  std::vector<std::uint8_t> buffer(kHttpReadBuffer);
+  for (;;) {
+    if (request.deadline && now() > *request.deadline) return HttpOutcome::Network;
+    const auto count = read(buffer);
+    if (!count) return HttpOutcome::Network;
+    if (*count == 0) return counter->complete_at_end() ? HttpOutcome::Done : HttpOutcome::Network;
+    const auto piece = counter->take(std::span<const std::uint8_t>(buffer).first(*count));
+    if (piece.too_long) return HttpOutcome::Server;
+    if (!piece.chunk.empty() && !sink(piece.chunk)) return HttpOutcome::Stopped;
+    if (counter->range_complete()) return HttpOutcome::Done;
+  }
+}
+
+}  // namespace tessivo
