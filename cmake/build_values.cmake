@@ -1,5 +1,5 @@
 # Values fixed when the program is built. The release build uses the maker's values.
-set(TESSIVO_VERSION "${PROJECT_VERSION}" CACHE STRING "Version of the program")
+set(TESSIVO_VERSION "${PROJECT_VERSION}")
 # The update site: a host (with ":port" when not 443) serving /download/latest.json, its
 # ".minisig" and the installers it names.
 set(TESSIVO_UPDATE_HOST "tessivo.app" CACHE STRING "Host of the program's update site")
