@@ -27,5 +27,8 @@ inline constexpr std::string_view TOOL_LETTERS = "PBLARFNM";
 std::string_view tool_name(Tool tool);
 // The tool's letter; like tool_name, any value but Brush..MagicPencil gives 'P'.
 char tool_letter(Tool tool);
+// The tool of a letter key (a virtual-key code: upper-case letters): the eight letters of
+// TOOL_LETTERS; every other key gives Tool::None.
+Tool tool_for_letter(uint32_t key);
 
 }  // namespace tessivo

@@ -29,6 +29,18 @@ TEST(Tool, LettersAndEnglishNames) {
   current_language.store(saved);
 }
 
+TEST(Tool, LetterKeys) {
+  for (uint32_t key = 0; key < 0x200; ++key) {
+    const std::size_t at = TOOL_LETTERS.find(static_cast<char>(key));
+    const Tool expected =
+        key < 0x80 && at != std::string_view::npos ? static_cast<Tool>(at) : Tool::None;
+    EXPECT_EQ(tool_for_letter(key), expected) << key;
+  }
+  EXPECT_EQ(tool_for_letter('M'), Tool::MagicPencil);
+  EXPECT_EQ(tool_for_letter('n'), Tool::None);  // keys arrive as upper-case virtual-key codes
+  EXPECT_EQ(tool_for_letter('R' + 0x100), Tool::None);
+}
+
 TEST(Tool, NamesFollowTheCurrentLanguage) {
   const std::uint8_t saved = current_language.exchange(find_language("ru").value());
   EXPECT_EQ(tool_name(Tool::FilledRectangle), "Закрашенный прямоугольник");
