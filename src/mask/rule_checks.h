@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-namespace tessivo {
+#include "base/white_space.h"
 
-bool is_white_space(char32_t c);  // Unicode's White_Space property
+namespace tessivo {
 
 // Shannon entropy in bits a character, in single precision.
 float shannon_entropy(std::string_view text);
