@@ -29,7 +29,7 @@ struct Polylines {
 };
 
 // The farthest a flattened curve strays from the true one, in pixels.
-inline constexpr double kFlatness = 0.05;
+inline constexpr double kFlatness = 0.025;
 
 // Appends the path's subpaths, curves flattened in the path's own coordinates; the number of
 // pieces is chosen for kFlatness after `to_pixels` (only its linear part counts).

@@ -62,11 +62,12 @@ class CoverageRasterizer {
   // Groups the cells into rows and sorts each row by x; false when there are none.
   bool sort_cells();
 
-  // The area of a cell row prefix, in 1/(2 x 256 x 256) pixel, as a coverage byte.
+  // A pixel's covered area, in 1/(2 x 256 x 256) pixel, as a coverage byte: 256 steps a pixel
+  // (so that half a pixel is 128), a whole pixel clamped to 255, as font rasterisers do. The
+  // magnitude is taken first, so that the winding's direction does not change the rounding.
   static uint32_t coverage(int64_t area) {
     if (area < 0) area = -area;
-    if (area >= 131072) return 255;
-    return static_cast<uint32_t>((area * 255 + 65536) >> 17);
+    return area >= 130560 ? 255 : static_cast<uint32_t>(area >> 9);
   }
 
   int width_ = 0;

@@ -33,13 +33,17 @@ inline uint32_t word_at(const Pixmap& p, int x, int y) {
 
 inline uint8_t alpha_at(const Pixmap& p, int x, int y) { return p.pixel(x, y)[3]; }
 
-// The covered area, in pixels, of a shape drawn opaque on a transparent pixmap.
+// The covered area, in pixels, of a shape drawn opaque on a transparent pixmap. A coverage
+// byte c below 255 stands for an area in [c / 256, (c + 1) / 256).
 inline double covered_area(const Pixmap& p) {
   double sum = 0;
   for (int y = 0; y < p.height(); ++y) {
-    for (int x = 0; x < p.width(); ++x) sum += alpha_at(p, x, y);
+    for (int x = 0; x < p.width(); ++x) {
+      const int c = alpha_at(p, x, y);
+      sum += c == 255 ? 1 : c == 0 ? 0 : (c + 0.5) / 256;
+    }
   }
-  return sum / 255;
+  return sum;
 }
 
 inline constexpr Rgba kBlack{0, 0, 0, 255};

@@ -128,14 +128,15 @@ TEST(SelectionFrame, HasHandlesByTheFramesSize) {
 }
 
 TEST(SelectionFrame, HandlesScaleAndCarryADarkRing) {
-  auto back = black_back(100, 100);
+  auto back = make_pixmap(100, 100);
+  test::fill_words(back, 0xFFFFFFFFu);
   draw_selection_frame(back.view(), {30, 30, 70, 70}, 2);
-  // The top-left handle: centre (29, 29), radius 8, white; its ring (radii 7 to 9) black at
-  // alpha 80. Row 21 lies wholly in the ring and 95 % in the fill (the circle's edge crosses
-  // it): 0.95 x 255 less 80/255 of that.
+  // The top-left handle: centre (29, 29), radius 8, white; its ring, radii 7 to 9, black at
+  // alpha 80 over white: 255 - 80 = 175 where it covers a pixel wholly, as in row 21.
   EXPECT_EQ(grey(back, 29, 24), 255);
-  EXPECT_NEAR(grey(back, 29, 21), 0.95 * 255 * 175 / 255, 3);
-  EXPECT_EQ(grey(back, 29, 18), 0);
+  EXPECT_EQ(grey(back, 29, 21), 175);
+  EXPECT_EQ(grey(back, 29, 18), 255);
+  EXPECT_EQ(grey(back, 29 - 8, 29), 175);
 }
 
 TEST(SnapFrame, LiesJustInsideTheWindow) {

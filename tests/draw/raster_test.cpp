@@ -186,6 +186,8 @@ const ExactCase kExactCases[] = {
      [](int x, int y) -> uint8_t { return (x == 5 || x == 6) && y >= 10 ? 255 : 0; }},
 };
 
+void PrintTo(const ExactCase& c, std::ostream* out) { *out << c.name; }
+
 class ExactCoverage : public ::testing::TestWithParam<ExactCase> {};
 
 TEST_P(ExactCoverage, MatchesTheArea) {

@@ -122,7 +122,7 @@ TEST(Joins, ClosedPathsJoinAtTheirStart) {
   EXPECT_LT(alpha_at(open, int(probe.x), int(probe.y)), 64);
   // Every corner of a closed triangle looks alike: mirrored left to right, a and b swap.
   for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 64; ++x) {
+    for (int x = 0; x < 60; ++x) {
       ASSERT_NEAR(alpha_at(closed, x, y), alpha_at(closed, 59 - x, y), 2) << x << "," << y;
     }
   }
