@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "draw/pixmap.h"
 
 namespace tessivo::blend {
@@ -57,5 +61,36 @@ inline uint32_t load(const uint8_t* p) {
   return w;
 }
 inline void store(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
+
+// `count` pixels from `p` on: the premultiplied `src` over each (an opaque one is copied).
+inline void over_span(uint8_t* p, int count, uint32_t src) {
+  const uint32_t alpha = src >> 24;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i colour = _mm_set1_epi32(int(src));
+  if (alpha == 255) {
+    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), colour);
+  } else {
+    // dst + src - round(dst x alpha / 255), four pixels at a time in 16-bit lanes.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i factor = _mm_set1_epi16(short(alpha));
+    const __m128i half = _mm_set1_epi16(128);
+    for (; i + 4 <= count; i += 4) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4));
+      __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), factor), half);
+      __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), factor), half);
+      lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+      hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+      const __m128i taken = _mm_packus_epi16(lo, hi);
+      const __m128i out = _mm_add_epi8(_mm_sub_epi8(d, taken), colour);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), out);
+    }
+  }
+#endif
+  for (; i < count; ++i) {
+    uint8_t* q = p + i * 4;
+    store(q, alpha == 255 ? src : over_premultiplied(load(q), src));
+  }
+}
 
 }  // namespace tessivo::blend

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kMaxPieces = 4096;
 
-double length(PointF v) { return std::hypot(v.x, v.y); }
+double length(PointF v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 PointF sub(PointF a, PointF b) { return {a.x - b.x, a.y - b.y}; }
 PointF second_difference(PointF a, PointF b, PointF c) {
   return {a.x - 2 * b.x + c.x, a.y - 2 * b.y + c.y};
@@ -44,8 +44,8 @@ void add_cubic(PointF p0, PointF p1, PointF p2, PointF p3, const Transform& t,
     const double s = double(i) / n;
     const double u = 1 - s;
     const double a = u * u * u, b = 3 * u * u * s, c = 3 * u * s * s, d = s * s * s;
-    out.push_back({a * p0.x + b * p1.x + c * p2.x + d * p3.x,
-                   a * p0.y + b * p1.y + c * p2.y + d * p3.y});
+    out.push_back(
+        {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y});
   }
   out.push_back(p3);
 }

@@ -99,8 +99,8 @@ void draw_snap_frame(PixmapView back, IntRect rect, double scale) {
   Painter painter(back);
   const int32_t w = std::max(scaled_size(2 * scale), 2);
   const double inset = w / 2.0;
-  stroke_rect(painter, rect.left + inset, rect.top + inset, rect.right - inset,
-              rect.bottom - inset, w, kAccent);
+  stroke_rect(painter, rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset,
+              w, kAccent);
 }
 
 void draw_width_preview(PixmapView back, int32_t cx, int32_t cy, float diameter) {

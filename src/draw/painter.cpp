@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "draw/blend.h"
 
@@ -29,17 +30,8 @@ class SolidSink {
   }
 
   void span(int x, int length, uint32_t coverage) {
-    uint8_t* p = row_ + x * 4;
     const uint32_t src = coverage == 255 ? colour_ : blend::scale_word(colour_, coverage);
-    if (src >> 24 == 255) {
-      for (int i = 0; i < length; ++i) blend::store(p + i * 4, src);
-      return;
-    }
-    const uint32_t alpha = src >> 24;
-    for (int i = 0; i < length; ++i, p += 4) {
-      const uint32_t dst = blend::load(p);
-      blend::store(p, src + (dst - blend::scale_word(dst, alpha)));
-    }
+    blend::over_span(row_ + x * 4, length, src);
   }
 
  private:
@@ -105,6 +97,17 @@ class PixmapSink {
 
 bool has_pixels(PixmapView v) { return v.data() != nullptr && v.width() > 0 && v.height() > 0; }
 
+// A shape too large for the memory at hand is refused like any other: false, nothing drawn
+// (the sweep, which writes the pixels, allocates nothing).
+template <typename Body>
+bool refusing_on_exhaustion(Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 bool Painter::accept_bounds(BoundsF b, const Transform& t, double grow, bool& visible) const {
@@ -141,6 +144,10 @@ void Painter::paint_solid(Rgba colour) {
 }
 
 bool Painter::fill_path(const Path& path, Rgba colour, const Transform& transform) {
+  return refusing_on_exhaustion([&] { return fill(path, colour, transform); });
+}
+
+bool Painter::fill(const Path& path, Rgba colour, const Transform& transform) {
   if (!has_pixels(target_) || !transform.is_invertible()) return false;
   const BoundsF b = path.bounds();
   if (!(b.right > b.left && b.bottom > b.top)) return false;
@@ -162,6 +169,11 @@ bool Painter::fill_rect(double x, double y, double width, double height, Rgba co
 
 bool Painter::stroke_path(const Path& path, const Stroke& stroke, Rgba colour,
                           const Transform& transform) {
+  return refusing_on_exhaustion([&] { return this->stroke(path, stroke, colour, transform); });
+}
+
+bool Painter::stroke(const Path& path, const Stroke& stroke, Rgba colour,
+                     const Transform& transform) {
   if (!has_pixels(target_) || !transform.is_invertible() || !valid_stroke(stroke)) return false;
   const BoundsF b = path.bounds();
   if (b.right == b.left && b.bottom == b.top) return false;
@@ -188,8 +200,12 @@ bool Painter::stroke_path(const Path& path, const Stroke& stroke, Rgba colour,
 }
 
 bool Painter::draw_pixmap(ConstPixmapView source, const Transform& transform) {
-  if (!has_pixels(target_) || source.data == nullptr || source.width <= 0 ||
-      source.height <= 0 || !transform.is_invertible()) {
+  return refusing_on_exhaustion([&] { return draw(source, transform); });
+}
+
+bool Painter::draw(ConstPixmapView source, const Transform& transform) {
+  if (!has_pixels(target_) || source.data == nullptr || source.width <= 0 || source.height <= 0 ||
+      !transform.is_invertible()) {
     return false;
   }
   if (transform.is_translation() && transform.tx == std::floor(transform.tx) &&

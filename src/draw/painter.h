@@ -9,7 +9,8 @@
 // Every call answers false when it refuses its input, and then changes nothing: no target, a
 // transform that is not finite or flattens the plane, a path with nothing to fill (its bounds
 // without area), a stroke whose settings are invalid or whose path is a single point, results
-// beyond +-1e15 pixels. A valid shape outside the pixmap is drawn (true) and changes nothing.
+// beyond +-1e15 pixels, or a shape too large for the memory at hand. A valid shape outside the
+// pixmap is drawn (true) and changes nothing.
 
 #include "draw/flatten.h"
 #include "draw/path.h"
@@ -41,6 +42,9 @@ class Painter {
   bool draw_pixmap(ConstPixmapView source, const Transform& transform);
 
  private:
+  bool fill(const Path& path, Rgba colour, const Transform& transform);
+  bool stroke(const Path& path, const Stroke& stroke, Rgba colour, const Transform& transform);
+  bool draw(ConstPixmapView source, const Transform& transform);
   bool accept_bounds(BoundsF box, const Transform& transform, double grow, bool& visible) const;
   void rasterise(const Polylines& contours, const Transform& transform);
   void paint_solid(Rgba colour);

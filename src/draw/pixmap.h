@@ -53,8 +53,7 @@ struct ConstPixmapView {
 class PixmapView {
  public:
   PixmapView() = default;
-  static std::optional<PixmapView> borrow(uint8_t* data, int width, int height,
-                                          ptrdiff_t stride);
+  static std::optional<PixmapView> borrow(uint8_t* data, int width, int height, ptrdiff_t stride);
 
   uint8_t* data() const { return data_; }
   int width() const { return width_; }

@@ -57,6 +57,7 @@ void CoverageRasterizer::close() {
 void CoverageRasterizer::add_edge(PointF a, PointF b) {
   double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
   if (y0 == y1 || width_ == 0) return;  // horizontal edges carry no cover
+  if (!std::isfinite(x0 + y0 + x1 + y1)) return;
   const double h = height_;
   if ((y0 <= 0 && y1 <= 0) || (y0 >= h && y1 >= h)) return;
   if (y0 < 0 || y0 > h) {
@@ -106,6 +107,15 @@ void CoverageRasterizer::add_edge(PointF a, PointF b) {
 
 void CoverageRasterizer::add_inside(double x0, double y0, double x1, double y1) {
   line(to_subpixel(x0), to_subpixel(y0), to_subpixel(x1), to_subpixel(y1));
+  // An edge adds at most 2 x 256 x 256 to a cell's area (256 to its cover), but many short
+  // edges (a scribble within one pixel) may keep adding to the same cell: start a new one
+  // before 32 bits could overflow.
+  // The sweep adds up cells of the same pixel anyway.
+  constexpr int kLimit = 1 << 30;
+  if (current_.area > kLimit || current_.area < -kLimit || current_.cover > kLimit ||
+      current_.cover < -kLimit) {
+    flush_cell();
+  }
 }
 
 // Walks the edge row by row; within a row hline walks it cell by cell. Each step keeps the
@@ -118,6 +128,9 @@ void CoverageRasterizer::line(int x1, int y1, int x2, int y2) {
   const int fy1 = y1 & kMask;
   const int fy2 = y2 & kMask;
   if (dy == 0) return;
+  // A row at the pixmap's height only ever gets an empty cell (an edge ending on its top).
+  min_y_ = std::min(min_y_, std::min(ey1, ey2));
+  max_y_ = std::max(max_y_, std::min(std::max(ey1, ey2), height_ - 1));
   set_cell(x1 >> kShift, ey1);
   if (ey1 == ey2) {
     hline(ey1, x1, fy1, x2, fy2);
@@ -258,6 +271,11 @@ void CoverageRasterizer::hline(int ey, int x1, int y1, int x2, int y2) {
 }
 
 bool CoverageRasterizer::sort_cells() {
+  if (cells_.empty()) return false;
+  if (min_y_ > max_y_) return false;
+  // Every cell lies in the rows its edge touched; a cell outside them would be a fault of the
+  // walk, and is dropped rather than written out of bounds.
+  std::erase_if(cells_, [&](const Cell& c) { return c.y < min_y_ || c.y > max_y_; });
   if (cells_.empty()) return false;
   const size_t rows = size_t(max_y_ - min_y_) + 1;
   row_starts_.assign(rows + 1, 0);

@@ -44,18 +44,14 @@ class CoverageRasterizer {
   void add_inside(double x0, double y0, double x1, double y1);
   void line(int x1, int y1, int x2, int y2);
   void hline(int ey, int x1, int y1, int x2, int y2);
-  void set_cell(int x, int y) {
+  [[gnu::always_inline]] void set_cell(int x, int y) {
     if (x != current_.x || y != current_.y) {
       flush_cell();
       current_ = {x, y, 0, 0};
     }
   }
   void flush_cell() {
-    if ((current_.cover | current_.area) != 0) {
-      cells_.push_back(current_);
-      min_y_ = std::min(min_y_, current_.y);
-      max_y_ = std::max(max_y_, current_.y);
-    }
+    if ((current_.cover | current_.area) != 0) cells_.push_back(current_);
     current_.cover = 0;
     current_.area = 0;
   }
@@ -76,6 +72,7 @@ class CoverageRasterizer {
   PointF last_;
   bool open_ = false;
   Cell current_{INT32_MIN, INT32_MIN, 0, 0};
+  // The rows the edges touched (a superset of the rows holding cells).
   int32_t min_y_ = INT32_MAX;
   int32_t max_y_ = INT32_MIN;
   std::vector<Cell> cells_;
@@ -107,9 +104,10 @@ void CoverageRasterizer::sweep(Sink& sink) {
       if (x >= width_) break;
       if (area != 0) {
         const uint32_t a = coverage(cover * 512 - area);
-        if (a != 0) sink.pixel(x, a);
+        if (a != 0 && x >= 0) sink.pixel(x, a);
         ++x;
       }
+      x = std::max(x, 0);  // clipping keeps cells at x >= 0; this keeps the sink in bounds
       const int next = c != end ? std::min(c->x, width_) : width_;
       if (next > x && cover != 0) {
         const uint32_t a = coverage(cover * 512);

@@ -7,8 +7,8 @@ namespace tessivo {
 
 std::optional<Path> rounded_rect_path(double x, double y, double width, double height,
                                       double radius) {
-  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) ||
-      !std::isfinite(height) || width <= 0 || height <= 0) {
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height) ||
+      width <= 0 || height <= 0) {
     return std::nullopt;
   }
   // fmin lets a NaN radius give way; a negative one would turn the corners inside out.

@@ -12,6 +12,10 @@ constexpr double kSamePoint = 1e-9;
 constexpr int kMaxArcSteps = 4096;
 
 PointF left_normal(PointF d) { return {-d.y, d.x}; }
+// Coordinates reach the stroker finite and, in pixels, within +-1e15: no need for hypot.
+double distance(PointF a, PointF b) {
+  return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+}
 PointF add(PointF a, PointF b) { return {a.x + b.x, a.y + b.y}; }
 PointF scaled(PointF v, double s) { return {v.x * s, v.y * s}; }
 
@@ -32,20 +36,18 @@ void Stroker::setup(const Stroke& stroke, double tolerance) {
   // The sagitta of an arc step of angle a on radius r is r (1 - cos(a / 2)).
   arc_step_ = tolerance < half_ ? 2 * std::acos(1 - tolerance / half_) : std::numbers::pi / 2;
   arc_step_ = std::max(arc_step_, std::numbers::pi / kMaxArcSteps);
+  cos_step_ = std::cos(arc_step_);
 }
 
 void Stroker::stroke(std::span<const PointF> run, bool closed, Polylines& out) {
   out_ = &out;
   forward_.clear();
   for (const PointF p : run) {
-    if (forward_.empty() || std::hypot(p.x - forward_.back().x, p.y - forward_.back().y) >
-                                kSamePoint) {
+    if (forward_.empty() || distance(p, forward_.back()) > kSamePoint) {
       forward_.push_back(p);
     }
   }
-  if (closed && forward_.size() > 1 &&
-      std::hypot(forward_.back().x - forward_[0].x, forward_.back().y - forward_[0].y) <=
-          kSamePoint) {
+  if (closed && forward_.size() > 1 && distance(forward_.back(), forward_[0]) <= kSamePoint) {
     forward_.pop_back();
   }
   if (forward_.size() < 2) return;
@@ -77,7 +79,7 @@ void Stroker::side(const std::vector<PointF>& p, bool closed) {
   for (size_t i = 0; i < edges; ++i) {
     const PointF a = p[i];
     const PointF b = p[(i + 1) % n];
-    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    const double len = distance(a, b);
     dirs_[i] = {(b.x - a.x) / len, (b.y - a.y) / len};
     lens_[i] = len;
   }
@@ -120,7 +122,8 @@ void Stroker::join(PointF at, PointF d1, PointF d2, double len1, double len2) {
   }
   emit(a);
   if (join_ == LineJoin::Round) {
-    arc(at, n1, std::atan2(std::abs(cross), dot));
+    // Turns within one arc step need no point between a and b.
+    if (dot < cos_step_) arc(at, n1, std::atan2(std::abs(cross), dot));
   } else if ((1 + dot) / 2 >= min_miter_cos2_) {
     emit(meet());
   }
@@ -136,10 +139,12 @@ void Stroker::cap(PointF at, PointF d) {
 void Stroker::arc(PointF at, PointF from, double angle) {
   const int steps = std::clamp(int(std::ceil(angle / arc_step_)), 1, kMaxArcSteps);
   const double step = angle / steps;
+  const double c = std::cos(step);
+  const double s = std::sin(step);
+  PointF v = from;
   for (int i = 1; i < steps; ++i) {
-    const double c = std::cos(step * i);
-    const double s = std::sin(step * i);
-    emit(add(at, scaled({from.x * c + from.y * s, -from.x * s + from.y * c}, half_)));
+    v = {v.x * c + v.y * s, -v.x * s + v.y * c};
+    emit(add(at, scaled(v, half_)));
   }
 }
 

@@ -56,6 +56,7 @@ class Stroker {
   LineJoin join_ = LineJoin::Miter;
   double min_miter_cos2_ = 1.0 / 16;  // cos^2 of half the turn at the miter limit
   double arc_step_ = 1;               // radians between arc points
+  double cos_step_ = 0.5;
   Polylines* out_ = nullptr;
   std::vector<PointF> forward_;
   std::vector<PointF> backward_;

@@ -28,8 +28,8 @@ struct Transform {
 
   // This transform, then `next`: the result maps p to next(this(p)).
   constexpr Transform then(const Transform& next) const {
-    return {next.sx * sx + next.kx * ky,      next.ky * sx + next.sy * ky,
-            next.sx * kx + next.kx * sy,      next.ky * kx + next.sy * sy,
+    return {next.sx * sx + next.kx * ky,           next.ky * sx + next.sy * ky,
+            next.sx * kx + next.kx * sy,           next.ky * kx + next.sy * sy,
             next.sx * tx + next.kx * ty + next.tx, next.ky * tx + next.sy * ty + next.ty};
   }
 
@@ -37,7 +37,9 @@ struct Transform {
     return {sx * p.x + kx * p.y + tx, ky * p.x + sy * p.y + ty};
   }
   // The linear part only, for differences of points.
-  constexpr PointF apply_vector(PointF v) const { return {sx * v.x + kx * v.y, ky * v.x + sy * v.y}; }
+  constexpr PointF apply_vector(PointF v) const {
+    return {sx * v.x + kx * v.y, ky * v.x + sy * v.y};
+  }
 
   bool is_finite() const;
   bool is_identity() const { return *this == Transform{}; }

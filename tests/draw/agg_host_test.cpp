@@ -82,31 +82,38 @@ Path curve() {
 
 const Case kCases[] = {
     {"star fill (self-crossing, non-zero)", Edges::Straight, star, std::nullopt},
-    {"fractional rectangle", Edges::Straight, [] { return rect_path(10.3, 20.71, 117.25, 90.6); }, std::nullopt},
+    {"fractional rectangle", Edges::Straight, [] { return rect_path(10.3, 20.71, 117.25, 90.6); },
+     std::nullopt},
     {"rotated rectangle", Edges::Straight, [] { return rect_path(-40, -25, 80, 50); }, std::nullopt,
      Rgba{200, 40, 40, 255}, Transform::rotate(0.4).then(Transform::translate(80, 80))},
     {"half-transparent polygon", Edges::Straight,
-     [] { return polyline({{5, 5}, {150, 40.5}, {60.25, 150}, {100, 70}}, true); }, std::nullopt,
-     Rgba{20, 200, 90, 120}},
+     [] {
+       return polyline({{5, 5}, {150, 40.5}, {60.25, 150}, {100, 70}}, true);
+     },
+     std::nullopt, Rgba{20, 200, 90, 120}},
     {"hairline 0.7 butt miter", Edges::Straight, zigzag,
      stroke(0.7, LineCap::Butt, LineJoin::Miter)},
     {"1 px butt miter", Edges::Straight, zigzag, stroke(1, LineCap::Butt, LineJoin::Miter)},
     {"7.3 px butt miter", Edges::Straight, zigzag, stroke(7.3, LineCap::Butt, LineJoin::Miter)},
     {"closed polygon, miters at the start", Edges::Straight,
-     [] { return polyline({{20.5, 20.5}, {140.2, 30.1}, {100.9, 139.6}, {30.3, 110.4}}, true); },
+     [] {
+       return polyline({{20.5, 20.5}, {140.2, 30.1}, {100.9, 139.6}, {30.3, 110.4}}, true);
+     },
      stroke(9, LineCap::Butt, LineJoin::Miter)},
     {"miter limit cuts a sharp turn", Edges::Straight,
-     [] { return polyline({{10, 60}, {150, 80}, {10, 100}}); },
+     [] {
+       return polyline({{10, 60}, {150, 80}, {10, 100}});
+     },
      stroke(6, LineCap::Butt, LineJoin::Miter)},
     {"dashes with butt caps", Edges::Straight, zigzag,
      stroke(3.5, LineCap::Butt, LineJoin::Miter, {12, 5, 3, 5}, 4)},
-    {"dashed closed rectangle", Edges::Straight,
-     [] { return rect_path(20.5, 30.5, 110, 90); },
+    {"dashed closed rectangle", Edges::Straight, [] { return rect_path(20.5, 30.5, 110, 90); },
      stroke(2, LineCap::Butt, LineJoin::Miter, {8, 6})},
     {"non-uniform scale widens strokes", Edges::Straight,
-     [] { return polyline({{5, 10}, {30, 40}, {60, 12}}); },
-     stroke(2, LineCap::Butt, LineJoin::Miter), Rgba{90, 60, 200, 200},
-     Transform::scale(2.4, 3.1)},
+     [] {
+       return polyline({{5, 10}, {30, 40}, {60, 12}});
+     },
+     stroke(2, LineCap::Butt, LineJoin::Miter), Rgba{90, 60, 200, 200}, Transform::scale(2.4, 3.1)},
     {"circle fill", Edges::Curved, [] { return circle_path(80.3, 79.6, 61.7); }, std::nullopt},
     {"rotated oval fill", Edges::Curved, [] { return oval_path(-70, -30, 140, 60); }, std::nullopt,
      Rgba{250, 180, 20, 255}, Transform::rotate(-0.7).then(Transform::translate(80, 80))},

@@ -21,8 +21,9 @@
 
 namespace tessivo::test {
 
-// How much finer than its default AGG flattens (1 = its default).
-inline double kFineness = 4;
+// How much finer than its default AGG flattens: at 4 its curves and arcs stray about as little
+// from the true ones as ours (kFlatness); at 1 (its default) about four times as much.
+inline constexpr double kFineness = 4;
 
 class AggCanvas {
  public:
@@ -35,10 +36,20 @@ class AggCanvas {
     raster_.filling_rule(agg::fill_non_zero);
   }
 
+  explicit AggCanvas(PixmapView view, double fineness) : AggCanvas(view) { fineness_ = fineness; }
+
   void fill(const Path& path, Rgba colour, const Transform& t = {}) {
     agg::path_storage storage = to_agg(path);
+    fill(storage, colour, t);
+  }
+  void stroke(const Path& path, const Stroke& s, Rgba colour, const Transform& t = {}) {
+    agg::path_storage storage = to_agg(path);
+    stroke(storage, s, colour, t);
+  }
+
+  void fill(agg::path_storage& storage, Rgba colour, const Transform& t = {}) {
     agg::conv_curve<agg::path_storage> curves(storage);
-    curves.approximation_scale(t.max_scale() * kFineness);
+    curves.approximation_scale(t.max_scale() * fineness_);
     agg::trans_affine m = matrix(t);
     agg::conv_transform<decltype(curves)> placed(curves, m);
     raster_.reset();
@@ -46,15 +57,15 @@ class AggCanvas {
     render(colour);
   }
 
-  void stroke(const Path& path, const Stroke& stroke, Rgba colour, const Transform& t = {}) {
-    agg::path_storage storage = to_agg(path);
+  void stroke(agg::path_storage& storage, const Stroke& stroke, Rgba colour,
+              const Transform& t = {}) {
     agg::conv_curve<agg::path_storage> curves(storage);
-    curves.approximation_scale(t.max_scale() * kFineness);
+    curves.approximation_scale(t.max_scale() * fineness_);
     agg::trans_affine m = matrix(t);
     raster_.reset();
     if (stroke.dashes.empty()) {
       agg::conv_stroke<decltype(curves)> outline(curves);
-      setup(outline, stroke, t);
+      setup(outline, stroke, t, fineness_);
       agg::conv_transform<decltype(outline)> placed(outline, m);
       raster_.add_path(placed);
     } else {
@@ -64,28 +75,11 @@ class AggCanvas {
       }
       dashes.dash_start(stroke.dash_offset);
       agg::conv_stroke<decltype(dashes)> outline(dashes);
-      setup(outline, stroke, t);
+      setup(outline, stroke, t, fineness_);
       agg::conv_transform<decltype(outline)> placed(outline, m);
       raster_.add_path(placed);
     }
     render(colour);
-  }
-
- private:
-  using Format = agg::pixfmt_bgra32_pre;
-  using Base = agg::renderer_base<Format>;
-
-  static agg::trans_affine matrix(const Transform& t) {
-    return agg::trans_affine(t.sx, t.ky, t.kx, t.sy, t.tx, t.ty);
-  }
-
-  template <typename Outline>
-  static void setup(Outline& outline, const Stroke& stroke, const Transform& t) {
-    outline.width(stroke.width);
-    outline.line_cap(stroke.cap == LineCap::Round ? agg::round_cap : agg::butt_cap);
-    outline.line_join(stroke.join == LineJoin::Round ? agg::round_join : agg::miter_join_revert);
-    outline.miter_limit(stroke.miter_limit);
-    outline.approximation_scale(t.max_scale() * kFineness);
   }
 
   static agg::path_storage to_agg(const Path& path) {
@@ -118,6 +112,23 @@ class AggCanvas {
     return s;
   }
 
+ private:
+  using Format = agg::pixfmt_bgra32_pre;
+  using Base = agg::renderer_base<Format>;
+
+  static agg::trans_affine matrix(const Transform& t) {
+    return agg::trans_affine(t.sx, t.ky, t.kx, t.sy, t.tx, t.ty);
+  }
+
+  template <typename Outline>
+  static void setup(Outline& outline, const Stroke& stroke, const Transform& t, double fineness) {
+    outline.width(stroke.width);
+    outline.line_cap(stroke.cap == LineCap::Round ? agg::round_cap : agg::butt_cap);
+    outline.line_join(stroke.join == LineJoin::Round ? agg::round_join : agg::miter_join_revert);
+    outline.miter_limit(stroke.miter_limit);
+    outline.approximation_scale(t.max_scale() * fineness);
+  }
+
   void render(Rgba colour) {
     agg::rgba8 c(colour.r, colour.g, colour.b, colour.a);
     c.premultiply();
@@ -131,6 +142,7 @@ class AggCanvas {
   agg::renderer_scanline_aa_solid<Base> solid_;
   agg::rasterizer_scanline_aa<> raster_;
   agg::scanline_u8 scanline_;
+  double fineness_ = kFineness;
 };
 
 }  // namespace tessivo::test

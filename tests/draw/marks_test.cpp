@@ -1,10 +1,11 @@
 // The overlay marks: dimming, frames and handles, the width ring, the pill and the caret.
+#include "draw/marks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "draw/marks.h"
 #include "draw_test_util.h"
 
 namespace tessivo {
@@ -189,9 +190,9 @@ TEST(Pill, HasFullyRoundEnds) {
               kFlatness * 2 * std::numbers::pi * 10 + 2);
   // (28, 28, 28) at alpha 232, premultiplied: 25.
   EXPECT_EQ(word_at(p, 35, 15), 0xE8191919u);
-  EXPECT_EQ(word_at(p, 5, 5), 0u);   // the corner is cut away
+  EXPECT_EQ(word_at(p, 5, 5), 0u);            // the corner is cut away
   EXPECT_EQ(word_at(p, 15, 5), 0xE8191919u);  // where the straight top begins
-  fill_pill(p.view(), {10, 10, 10, 20});  // no width: nothing
+  fill_pill(p.view(), {10, 10, 10, 20});      // no width: nothing
 }
 
 TEST(Caret, FillsItsRectangleOpaque) {

@@ -1,4 +1,6 @@
 // The program icon and the rounded rectangle it is built from.
+#include "draw/program_icon.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "draw/painter.h"
-#include "draw/program_icon.h"
 #include "draw/rounded_rect.h"
 #include "test_png.h"
 

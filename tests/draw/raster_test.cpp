@@ -115,8 +115,7 @@ const ExactCase kExactCases[] = {
        p.stroke_path(*b.finish(), Stroke::solid(2, LineCap::Butt, LineJoin::Miter), kBlack);
      },
      [](int x, int y) -> uint8_t { return (x == 2 || x == 3) && y >= 2 && y < 9 ? 255 : 0; }},
-    {"half-pixel edges cover half",
-     [](Painter& p) { p.fill_rect(2.5, 4, 3, 2, kBlack); },
+    {"half-pixel edges cover half", [](Painter& p) { p.fill_rect(2.5, 4, 3, 2, kBlack); },
      [](int x, int y) -> uint8_t {
        if (y < 4 || y >= 6 || x < 2 || x > 5) return 0;
        return x == 2 || x == 5 ? 128 : 255;
@@ -155,9 +154,8 @@ const ExactCase kExactCases[] = {
        p.fill_path(*b.finish(), kBlack);
      },
      [](int x, int y) -> uint8_t {
-       return (x >= 1 && x < 7 && y >= 1 && y < 7) || (x >= 4 && x < 10 && y >= 4 && y < 10)
-                  ? 255
-                  : 0;
+       return (x >= 1 && x < 7 && y >= 1 && y < 7) || (x >= 4 && x < 10 && y >= 4 && y < 10) ? 255
+                                                                                             : 0;
      }},
     {"a subpath wound the other way cuts a hole",
      [](Painter& p) {
@@ -196,8 +194,8 @@ TEST_P(ExactCoverage, MatchesTheArea) {
   GetParam().draw(painter);
   for (int y = 0; y < 12; ++y) {
     for (int x = 0; x < 12; ++x) {
-      ASSERT_EQ(alpha_at(p, x, y), GetParam().alpha(x, y)) << GetParam().name << " at " << x
-                                                           << "," << y;
+      ASSERT_EQ(alpha_at(p, x, y), GetParam().alpha(x, y))
+          << GetParam().name << " at " << x << "," << y;
     }
   }
 }
@@ -217,7 +215,8 @@ TEST(Coverage, StaysInsideTheBounds) {
     const int kind = round % 3;
     if (kind == 0) b.line_to(coord(rng), coord(rng));
     if (kind == 1) b.quad_to(coord(rng), coord(rng), coord(rng), coord(rng));
-    if (kind == 2) b.cubic_to(coord(rng), coord(rng), coord(rng), coord(rng), coord(rng), coord(rng));
+    if (kind == 2)
+      b.cubic_to(coord(rng), coord(rng), coord(rng), coord(rng), coord(rng), coord(rng));
     b.line_to(coord(rng), coord(rng));
     const Path path = *b.finish();
     const bool stroked = round % 2 == 0;
@@ -338,6 +337,31 @@ TEST(Coverage, IsSymmetricUnderMirrors) {
   }
 }
 
+TEST(Coverage, SurvivesAScribbleInsideOnePixel) {
+  // One small square traced 40000 times without lifting the pen: every loop adds area of the
+  // same sign to the same cell, more than 32 bits hold.
+  PathBuilder b;
+  b.move_to(10.2, 10.1);
+  for (int i = 0; i < 40000; ++i) {
+    b.line_to(10.8, 10.1);
+    b.line_to(10.8, 10.9);
+    b.line_to(10.2, 10.9);
+    b.line_to(10.2, 10.1);
+  }
+  auto p = make_pixmap(20, 20);
+  test::fill_words(p, test::kSentinel);
+  ASSERT_TRUE(Painter(p.view()).fill_path(*b.finish(), kBlack));
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      if (x != 10 || y != 10) {
+        ASSERT_EQ(word_at(p, x, y), test::kSentinel) << x << "," << y;
+      }
+    }
+  }
+  // The winding's magnitude, not its clamp, is what the area adds up: the pixel comes out full.
+  EXPECT_EQ(word_at(p, 10, 10), 0xFF000000u);
+}
+
 TEST(Coverage, SameUnderTranslationByWholePixels) {
   auto a = make_pixmap(64, 64);
   auto b = make_pixmap(64, 64);
@@ -355,69 +379,83 @@ TEST(Refusals, ChangeNothing) {
     bool (*draw)(Painter&);
   };
   const Case cases[] = {
-      {"fill without area", [](Painter& p) {
+      {"fill without area",
+       [](Painter& p) {
          PathBuilder b;
          b.move_to(1, 5);
          b.line_to(20, 5);
          return p.fill_path(*b.finish(), kBlack);
        }},
-      {"stroke of one point", [](Painter& p) {
+      {"stroke of one point",
+       [](Painter& p) {
          PathBuilder b;
          b.move_to(5, 5);
          b.line_to(5, 5);
          return p.stroke_path(*b.finish(), Stroke::solid(4, LineCap::Round, LineJoin::Round),
                               kBlack);
        }},
-      {"stroke width 0", [](Painter& p) {
-         return p.stroke_path(*rect_path(2, 2, 5, 5), Stroke::solid(0, LineCap::Butt, LineJoin::Miter), kBlack);
+      {"stroke width 0",
+       [](Painter& p) {
+         return p.stroke_path(*rect_path(2, 2, 5, 5),
+                              Stroke::solid(0, LineCap::Butt, LineJoin::Miter), kBlack);
        }},
-      {"stroke width NaN", [](Painter& p) {
-         return p.stroke_path(*rect_path(2, 2, 5, 5), Stroke::solid(NAN, LineCap::Butt, LineJoin::Miter), kBlack);
+      {"stroke width NaN",
+       [](Painter& p) {
+         return p.stroke_path(*rect_path(2, 2, 5, 5),
+                              Stroke::solid(NAN, LineCap::Butt, LineJoin::Miter), kBlack);
        }},
-      {"negative stroke width", [](Painter& p) {
-         return p.stroke_path(*rect_path(2, 2, 5, 5), Stroke::solid(-2, LineCap::Butt, LineJoin::Miter), kBlack);
+      {"negative stroke width",
+       [](Painter& p) {
+         return p.stroke_path(*rect_path(2, 2, 5, 5),
+                              Stroke::solid(-2, LineCap::Butt, LineJoin::Miter), kBlack);
        }},
-      {"odd dash pattern", [](Painter& p) {
+      {"odd dash pattern",
+       [](Painter& p) {
          Stroke s = Stroke::solid(1, LineCap::Butt, LineJoin::Miter);
          s.dashes = {3, 2, 1};
          return p.stroke_path(*rect_path(2, 2, 5, 5), s, kBlack);
        }},
-      {"dash pattern of zeros", [](Painter& p) {
+      {"dash pattern of zeros",
+       [](Painter& p) {
          Stroke s = Stroke::solid(1, LineCap::Butt, LineJoin::Miter);
          s.dashes = {0, 0};
          return p.stroke_path(*rect_path(2, 2, 5, 5), s, kBlack);
        }},
-      {"negative dash", [](Painter& p) {
+      {"negative dash",
+       [](Painter& p) {
          Stroke s = Stroke::solid(1, LineCap::Butt, LineJoin::Miter);
          s.dashes = {3, -1};
          return p.stroke_path(*rect_path(2, 2, 5, 5), s, kBlack);
        }},
-      {"dash offset NaN", [](Painter& p) {
+      {"dash offset NaN",
+       [](Painter& p) {
          Stroke s = Stroke::solid(1, LineCap::Butt, LineJoin::Miter);
          s.dashes = {3, 1};
          s.dash_offset = NAN;
          return p.stroke_path(*rect_path(2, 2, 5, 5), s, kBlack);
        }},
-      {"dashes too many to draw", [](Painter& p) {
+      {"dashes too many to draw",
+       [](Painter& p) {
          Stroke s = Stroke::solid(1, LineCap::Butt, LineJoin::Miter);
          s.dashes = {1e-6, 1e-6};
          return p.stroke_path(*rect_path(2, 2, 5, 5), s, kBlack);
        }},
-      {"singular transform", [](Painter& p) {
+      {"singular transform",
+       [](Painter& p) {
          return p.fill_path(*rect_path(2, 2, 5, 5), kBlack, Transform::scale(0, 1));
        }},
-      {"transform with NaN", [](Painter& p) {
+      {"transform with NaN",
+       [](Painter& p) {
          return p.fill_path(*rect_path(2, 2, 5, 5), kBlack, Transform::translate(NAN, 0));
        }},
-      {"transform overflowing", [](Painter& p) {
+      {"transform overflowing",
+       [](Painter& p) {
          return p.fill_path(*rect_path(2, 2, 5, 5), kBlack, Transform::scale(1e300, 1e300));
        }},
-      {"results beyond 1e15 px", [](Painter& p) {
-         return p.fill_path(*rect_path(0, 0, 5, 2e15), kBlack);
-       }},
-      {"pixmap source without pixels", [](Painter& p) {
-         return p.draw_pixmap(ConstPixmapView{}, Transform::scale(2, 2));
-       }},
+      {"results beyond 1e15 px",
+       [](Painter& p) { return p.fill_path(*rect_path(0, 0, 5, 2e15), kBlack); }},
+      {"pixmap source without pixels",
+       [](Painter& p) { return p.draw_pixmap(ConstPixmapView{}, Transform::scale(2, 2)); }},
   };
   for (const Case& c : cases) {
     auto pixmap = make_pixmap(16, 16);
@@ -527,7 +565,8 @@ TEST(DrawPixmap, CopiesAtAnOffsetWithClipping) {
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 6; ++x) {
       const bool from_source = x >= 4 && y < 2 && !(x == 5 && y == 0);
-      ASSERT_EQ(word_at(target, x, y), from_source ? 0xFF0A141Eu : test::kSentinel) << x << "," << y;
+      ASSERT_EQ(word_at(target, x, y), from_source ? 0xFF0A141Eu : test::kSentinel)
+          << x << "," << y;
     }
   }
   // Far offsets touch nothing and cannot wrap.
@@ -553,7 +592,8 @@ TEST(DrawPixmap, TransformsWithBilinearSamplingAndExactBorders) {
   // Scaled by 3 onto whole pixels: a 6 x 6 block of the colour, nothing else.
   auto target = make_pixmap(10, 10);
   Painter painter(target.view());
-  ASSERT_TRUE(painter.draw_pixmap(source.view(), Transform::scale(3, 3).then(Transform::translate(2, 1))));
+  ASSERT_TRUE(
+      painter.draw_pixmap(source.view(), Transform::scale(3, 3).then(Transform::translate(2, 1))));
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 10; ++x) {
       const bool inside = x >= 2 && x < 8 && y >= 1 && y < 7;

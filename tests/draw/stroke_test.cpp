@@ -107,8 +107,10 @@ TEST(Joins, ClosedPathsJoinAtTheirStart) {
   // A closed triangle is mitered at its first point too; the same points left open end there
   // in butt caps.
   const PointF a{10, 50}, b{50, 50}, c{30, 15};
-  const auto closed = stroked(polyline({a, b, c}, true), Stroke::solid(4, LineCap::Butt, LineJoin::Miter));
-  const auto open = stroked(polyline({a, b, c, a}), Stroke::solid(4, LineCap::Butt, LineJoin::Miter));
+  const auto closed =
+      stroked(polyline({a, b, c}, true), Stroke::solid(4, LineCap::Butt, LineJoin::Miter));
+  const auto open =
+      stroked(polyline({a, b, c, a}), Stroke::solid(4, LineCap::Butt, LineJoin::Miter));
   // Beyond the corner a, on the outward bisector.
   const auto unit = [](PointF from, PointF to) {
     const double l = std::hypot(to.x - from.x, to.y - from.y);
@@ -196,14 +198,16 @@ TEST(Transforms, ScaleTheWidthWithThePath) {
   }
   // A non-uniform scale widens the stroke along its axis: a vertical line of width 1 under
   // scale (4, 1) is 4 px wide, and its length stays.
-  const auto wide = stroked(polyline({{5, 10}, {5, 30}}), Stroke::solid(1, LineCap::Butt, LineJoin::Miter), 64,
-                            Transform::scale(4, 1));
+  const auto wide =
+      stroked(polyline({{5, 10}, {5, 30}}), Stroke::solid(1, LineCap::Butt, LineJoin::Miter), 64,
+              Transform::scale(4, 1));
   EXPECT_DOUBLE_EQ(covered_area(wide), 4 * 20);
 }
 
 TEST(Curves, StrokesFollowTheirLength) {
   // A circle of radius 25: the ring's area is its circumference times the width.
-  const auto ring = stroked(*circle_path(32, 32, 25), Stroke::solid(2, LineCap::Butt, LineJoin::Miter));
+  const auto ring =
+      stroked(*circle_path(32, 32, 25), Stroke::solid(2, LineCap::Butt, LineJoin::Miter));
   EXPECT_NEAR(covered_area(ring), 2 * std::numbers::pi * 25 * 2, 1.5);
   EXPECT_EQ(alpha_at(ring, 32, 32), 0);
   EXPECT_EQ(alpha_at(ring, 32, 7), 255);  // the top: the ring spans y = 6 .. 8
@@ -216,7 +220,8 @@ TEST(Curves, StrokesFollowTheirLength) {
   PointF last{5, 50};
   for (int i = 1; i <= 10000; ++i) {
     const double t = i / 10000.0, u = 1 - t;
-    const PointF p{u * u * 5 + 2 * u * t * 30 + t * t * 58, u * u * 50 + 2 * u * t * -20 + t * t * 45};
+    const PointF p{u * u * 5 + 2 * u * t * 30 + t * t * 58,
+                   u * u * 50 + 2 * u * t * -20 + t * t * 45};
     length += std::hypot(p.x - last.x, p.y - last.y);
     last = p;
   }
@@ -227,13 +232,15 @@ TEST(Curves, StrokesFollowTheirLength) {
 TEST(Strokes, IgnoreRepeatedPoints) {
   const auto plain = stroked(polyline({{10, 10.5}, {40, 10.5}, {40, 40}}),
                              Stroke::solid(3, LineCap::Round, LineJoin::Round));
-  const auto repeated = stroked(polyline({{10, 10.5}, {10, 10.5}, {40, 10.5}, {40, 10.5}, {40, 40}}),
-                                Stroke::solid(3, LineCap::Round, LineJoin::Round));
+  const auto repeated =
+      stroked(polyline({{10, 10.5}, {10, 10.5}, {40, 10.5}, {40, 10.5}, {40, 40}}),
+              Stroke::solid(3, LineCap::Round, LineJoin::Round));
   EXPECT_EQ(std::memcmp(plain.data(), repeated.data(), plain.size_bytes()), 0);
 }
 
 TEST(Strokes, ThinLinesCoverTheirShare) {
-  const auto thin = stroked(polyline({{3, 20.3}, {60, 41.7}}), Stroke::solid(0.1, LineCap::Butt, LineJoin::Miter));
+  const auto thin = stroked(polyline({{3, 20.3}, {60, 41.7}}),
+                            Stroke::solid(0.1, LineCap::Butt, LineJoin::Miter));
   EXPECT_NEAR(covered_area(thin), std::hypot(57, 21.4) * 0.1, 0.1);
 }
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "draw/pixmap.h"
 #include "../support/test_support.h"
+#include "draw/pixmap.h"
 
 namespace tessivo::test {
 
@@ -21,8 +21,8 @@ inline void append_chunk(std::string& out, const char* type, const std::string& 
   append_be32(out, uint32_t(data.size()));
   const std::string body = std::string(type, 4) + data;
   out += body;
-  append_be32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                  uInt(body.size()))));
+  append_be32(out,
+              uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
 }
 
 inline std::string png_of(ConstPixmapView pixmap) {
@@ -32,7 +32,9 @@ inline std::string png_of(ConstPixmapView pixmap) {
     for (int x = 0; x < pixmap.width; ++x) {
       const uint8_t* p = pixmap.pixel(x, y);
       const uint32_t a = p[3];
-      const auto plain = [a](uint32_t c) { return a == 0 ? 0 : std::min(255u, (c * 255 + a / 2) / a); };
+      const auto plain = [a](uint32_t c) {
+        return a == 0 ? 0 : std::min(255u, (c * 255 + a / 2) / a);
+      };
       raw.push_back(char(plain(p[2])));
       raw.push_back(char(plain(p[1])));
       raw.push_back(char(plain(p[0])));
