@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "draw_test_util.h"
+#include "test_png.h"
 
 namespace tessivo {
 namespace {
@@ -138,6 +139,33 @@ TEST(SelectionFrame, HandlesScaleAndCarryADarkRing) {
   EXPECT_EQ(grey(back, 29, 21), 175);
   EXPECT_EQ(grey(back, 29, 18), 255);
   EXPECT_EQ(grey(back, 29 - 8, 29), 175);
+}
+
+TEST(Marks, PaintTogetherOverAFrozenScreen) {
+  // A frozen "screen" of stripes, a selection on it, a snap frame, a badge, a ring and a caret,
+  // in the editor's order; written out for a person to look at.
+  auto frozen = make_pixmap(240, 160);
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 240; ++x) {
+      uint8_t* p = frozen.view().pixel(x, y);
+      p[0] = uint8_t(120 + (x / 8 % 2) * 100);
+      p[1] = uint8_t(180 - y / 2);
+      p[2] = uint8_t(60 + y);
+      p[3] = 255;
+    }
+  }
+  auto back = make_pixmap(240, 160);
+  const IntRect selection{40, 30, 150, 110};
+  draw_overlay_dim(back.view(), frozen.view(), selection, {0, 0, 240, 160});
+  draw_snap_frame(back.view(), {170, 20, 230, 70}, 1);
+  draw_caret(back.view(), {60, 50, 62, 70}, 0xFF3539E5u);
+  draw_selection_frame(back.view(), selection, 1);
+  fill_pill(back.view(), {40, 116, 104, 136});
+  draw_width_preview(back.view(), 200, 120, 24);
+  test::write_png("overlay-marks.png", back.view());
+  EXPECT_EQ(std::memcmp(back.pixel(100, 80), frozen.pixel(100, 80), 4), 0);  // clear inside
+  EXPECT_EQ(word_at(back, 170, 40), 0xFF2F6FEBu);                            // snap frame
+  EXPECT_EQ(word_at(back, 61, 60), 0xFFE53935u);  // the caret: bytes 35 39 E5 FF
 }
 
 TEST(SnapFrame, LiesJustInsideTheWindow) {
