@@ -1,0 +1,18 @@
+#pragma once
+// Sizes of the user interface are given at 96 dpi; on a monitor they are that size times the
+// monitor's scale (dpi / 96), rounded half away from zero into an i32.
+
+#include <cstdint>
+
+namespace tessivo {
+
+// round(value) half away from zero, saturated to the i32 range; a NaN gives 0.
+int32_t round_saturated(float value);
+
+// `size` (at 96 dpi) times `scale`, multiplied as f32 and rounded by round_saturated.
+int32_t scaled(float size, float scale);
+
+// Half of a scaled size, rounding toward zero (round(8) / 2 at 1.25 is 5).
+constexpr int32_t half(int32_t size) { return size / 2; }
+
+}  // namespace tessivo
