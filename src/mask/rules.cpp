@@ -1,5 +1,8 @@
 #include "mask/rules.h"
 
+#include <memory>
+#include <mutex>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -96,11 +99,38 @@ void append_rule_spans(std::size_t index, std::string_view text, Matcher& matche
   }
 }
 
-// Made once per thread: its JIT stack is too dear to map for every search.
-Matcher& thread_matcher() {
-  thread_local Matcher matcher;
-  return matcher;
-}
+// Matchers are kept for reuse, since a JIT stack is too dear to map for every search. Not
+// thread_local: MinGW's thread-exit destructors race when several threads end at once.
+class MatcherLease {
+ public:
+  MatcherLease() {
+    std::lock_guard lock(mutex());
+    auto& free = pool();
+    if (!free.empty()) {
+      matcher_ = std::move(free.back());
+      free.pop_back();
+    }
+    if (!matcher_) matcher_ = std::make_unique<Matcher>();
+  }
+  ~MatcherLease() {
+    std::lock_guard lock(mutex());
+    pool().push_back(std::move(matcher_));
+  }
+  MatcherLease(const MatcherLease&) = delete;
+  MatcherLease& operator=(const MatcherLease&) = delete;
+  Matcher& operator*() { return *matcher_; }
+
+ private:
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::vector<std::unique_ptr<Matcher>>& pool() {
+    static auto* free = new std::vector<std::unique_ptr<Matcher>>();  // lives to the end
+    return *free;
+  }
+  std::unique_ptr<Matcher> matcher_;
+};
 
 }  // namespace
 
@@ -108,8 +138,8 @@ std::span<const MaskRule> mask_rules() { return rules; }
 
 std::vector<PrivateSpan> find_private_spans(std::string_view text) {
   std::vector<PrivateSpan> spans;
-  Matcher& matcher = thread_matcher();
-  for (std::size_t i = 0; i < rules.size(); ++i) append_rule_spans(i, text, matcher, spans);
+  MatcherLease matcher;
+  for (std::size_t i = 0; i < rules.size(); ++i) append_rule_spans(i, text, *matcher, spans);
   std::stable_sort(spans.begin(), spans.end(),
                    [](const PrivateSpan& a, const PrivateSpan& b) { return a.start < b.start; });
   return spans;
@@ -117,9 +147,9 @@ std::vector<PrivateSpan> find_private_spans(std::string_view text) {
 
 std::vector<PrivateSpan> find_rule_spans(std::string_view rule_name, std::string_view text) {
   std::vector<PrivateSpan> spans;
-  Matcher& matcher = thread_matcher();
+  MatcherLease matcher;
   for (std::size_t i = 0; i < rules.size(); ++i) {
-    if (rules[i].name == rule_name) append_rule_spans(i, text, matcher, spans);
+    if (rules[i].name == rule_name) append_rule_spans(i, text, *matcher, spans);
   }
   return spans;
 }
