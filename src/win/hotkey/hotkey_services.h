@@ -1,0 +1,49 @@
+#pragma once
+// What the capture hotkey needs of the rest of the program: the application state, the
+// settings in force, the notices, the keys page and the guide.
+//
+// TEMPORARY STAND-INS: the modules that own these are not in this tree yet. Each function
+// below is implemented in hotkey_services.cpp as a stand-in that behaves as the program does
+// before start-up has stored its state (no main window, no application state, the default
+// settings) and does nothing else; they are to be forwarded to the real modules.
+
+#include <windows.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hotkey/hotkey.h"
+#include "settings/settings.h"
+
+namespace tessivo::win::hotkey_services {
+
+// The main window (`main_hwnd`), or null before start-up created it.
+HWND main_window();
+
+// The application state's main window and hotkey in force.
+struct AppHotkey {
+  HWND main_window = nullptr;
+  std::optional<Hotkey> hotkey;
+};
+// None while no application state is stored.
+std::optional<AppHotkey> app_state_hotkey();
+// Sets the application state's hotkey; nothing while no state is stored.
+void set_app_state_hotkey(const std::optional<Hotkey>& hotkey);
+
+// `current_settings`.
+std::shared_ptr<const Settings> current_settings();
+// `apply_settings`: nothing on success, else its message.
+std::optional<std::string> apply_settings(Settings settings);
+
+// `notify_error`: the error balloon, also printed as "title: text".
+void notify_error(std::string_view title, std::string_view text);
+
+// The keys page and the guide.
+void keys_post(const nlohmann::json& message);
+void keys_close();
+void guide_open();
+
+}  // namespace tessivo::win::hotkey_services
