@@ -13,3 +13,6 @@ endif()
 if(NOT TESSIVO_UPDATE_HOST MATCHES "^[A-Za-z0-9.-]+(:[0-9]+)?$")
   message(FATAL_ERROR "TESSIVO_UPDATE_HOST is not a host name")
 endif()
+# The program's web site (support and other pages).
+set(TESSIVO_SITE "https://tessivo.app" CACHE STRING
+  "Base address of the program's web site, without a trailing slash")

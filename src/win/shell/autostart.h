@@ -1,0 +1,13 @@
+#pragma once
+// Starting with Windows: the "Tessivo" value of the current user's Run key.
+
+#include "base/error.h"
+
+namespace tessivo::win {
+
+// On writes the running program's full path in double quotes; off deletes the value (a
+// missing one is fine). Either way the start-up manager's "turned off" mark is deleted.
+// Errors carry the system's text.
+Result<void> set_autostart(bool on);
+
+}  // namespace tessivo::win
