@@ -105,7 +105,12 @@ TEST(ProgramIcon, HasAtLeastSixteenPixelsAndStraightAlpha) {
   ICONINFO info{};
   ASSERT_TRUE(GetIconInfo(icon->get(), &info));
   BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 32, -32, 1, 32, BI_RGB};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = 32;
+  bi.bmiHeader.biHeight = -32;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
   std::vector<std::uint32_t> pixels(32 * 32);
   const HDC dc = GetDC(nullptr);
   ASSERT_EQ(GetDIBits(dc, info.hbmColor, 0, 32, pixels.data(), &bi, DIB_RGB_COLORS), 32);

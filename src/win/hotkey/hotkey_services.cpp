@@ -2,7 +2,7 @@
 // keys page and the guide exist: see hotkey_services.h.
 #include "win/hotkey/hotkey_services.h"
 
-#include <cstdio>
+#include "win/app/notices.h"
 
 namespace tessivo::win::hotkey_services {
 
@@ -22,8 +22,7 @@ std::optional<std::string> apply_settings(Settings) {
 }
 
 void notify_error(std::string_view title, std::string_view text) {
-  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(),
-               static_cast<int>(text.size()), text.data());
+  win::notify_error(title, text);
 }
 
 void keys_post(const nlohmann::json&) {}
