@@ -1,21 +1,24 @@
-// TEMPORARY STAND-INS until the application state, the settings in force, the notices, the
-// keys page and the guide exist: see hotkey_services.h.
+// TEMPORARY for `apply_settings` until the settings in force are built: nothing is applied.
 #include "win/hotkey/hotkey_services.h"
 
+#include "win/app/app_state.h"
 #include "win/app/notices.h"
+#include "win/guide/guide.h"
+#include "win/keys/keys.h"
 
 namespace tessivo::win::hotkey_services {
 
-HWND main_window() { return nullptr; }
+HWND main_window() { return win::main_window(); }
 
-std::optional<AppHotkey> app_state_hotkey() { return std::nullopt; }
-
-void set_app_state_hotkey(const std::optional<Hotkey>&) {}
-
-std::shared_ptr<const Settings> current_settings() {
-  return std::make_shared<const Settings>(
-      Settings::default_for(current_language.load(std::memory_order_relaxed)));
+std::optional<AppHotkey> app_state_hotkey() {
+  auto snapshot = reload_snapshot();
+  if (!snapshot) return std::nullopt;
+  return AppHotkey{snapshot->main_window, snapshot->hotkey};
 }
+
+void set_app_state_hotkey(const std::optional<Hotkey>& hotkey) { set_app_hotkey(hotkey); }
+
+std::shared_ptr<const Settings> current_settings() { return win::current_settings(); }
 
 std::optional<std::string> apply_settings(Settings) {
   return std::string("the settings cannot be applied before start-up");
@@ -25,8 +28,8 @@ void notify_error(std::string_view title, std::string_view text) {
   win::notify_error(title, text);
 }
 
-void keys_post(const nlohmann::json&) {}
-void keys_close() {}
-void guide_open() {}
+void keys_post(const nlohmann::json& message) { win::keys_post(message); }
+void keys_close() { win::keys_close(); }
+void guide_open() { win::guide_open(); }
 
 }  // namespace tessivo::win::hotkey_services
