@@ -19,6 +19,7 @@
 #include "annotation/shared.h"
 #include "annotation/tool.h"
 #include "base/rect.h"
+#include "draw/pixmap.h"
 
 namespace tessivo {
 
@@ -29,15 +30,9 @@ struct ShapePoint {
   friend constexpr bool operator==(const ShapePoint&, const ShapePoint&) = default;
 };
 
-// Red, green, blue, alpha, not premultiplied; as a little-endian word red is the low byte.
-struct ShapeColour {
-  uint8_t r = 0;
-  uint8_t g = 0;
-  uint8_t b = 0;
-  uint8_t a = 255;
-
-  friend constexpr bool operator==(const ShapeColour&, const ShapeColour&) = default;
-};
+// Red, green, blue, alpha, not premultiplied, the colour as seen on screen; as a little-endian
+// word red is the low byte. The rasteriser's own colour, so shapes are drawn without conversion.
+using ShapeColour = Rgba;
 
 // A stroke in the order the pointer drew it. The editor never makes one without points; an
 // empty one has empty bounds and is never hit.

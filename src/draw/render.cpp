@@ -1,0 +1,29 @@
+#include "draw/render.h"
+
+#include "draw/composite.h"
+#include "draw/painter.h"
+#include "draw/shapes.h"
+
+namespace tessivo {
+
+std::optional<Image> render_selection(const Image& frozen, IntRect selection,
+                                      std::span<const Shape> shapes) {
+  if (!frozen.is_consistent() || frozen.width > uint32_t(INT32_MAX) ||
+      frozen.height > uint32_t(INT32_MAX)) {
+    return std::nullopt;
+  }
+  const IntRect area =
+      selection.intersection({0, 0, int32_t(frozen.width), int32_t(frozen.height)});
+  if (area.is_empty()) return std::nullopt;
+  Image picture = frozen.crop(area);
+  if (picture.is_empty() || shapes.empty()) return picture;
+  auto layer = Pixmap::create(int(picture.width), int(picture.height));
+  if (!layer) return std::nullopt;
+  Painter painter(layer->view());
+  draw_shapes_offset(painter, shapes, area.left, area.top);
+  blit_premultiplied(picture.pixels, picture.width, layer->view(), 0, 0,
+                     {0, 0, int32_t(picture.width), int32_t(picture.height)});
+  return picture;
+}
+
+}  // namespace tessivo
