@@ -14,4 +14,17 @@ Result<void> create_overlay_window(HINSTANCE instance);
 // or starts over when an editor is open and idle.
 void start_capture();
 
+// Repaints the open editor's chrome, which shows the privacy model's download; nothing while
+// no editor is open.
+void invalidate_overlay_chrome();
+
+// The overlay's private messages: the worker threads' results, each boxed in lParam (post them
+// with the functions of overlay_results.h).
+enum OverlayMessage : UINT {
+  kQueryReady = WM_APP + 2,   // wParam: the request number; lParam owns a QueryResult
+  kVoiceUpdate = WM_APP + 3,  // lParam owns a VoiceEvent
+  kTextRead = WM_APP + 4,     // lParam owns a TextReadResult
+  kMasksFound = WM_APP + 5,   // lParam owns a MaskResult
+};
+
 }  // namespace tessivo::win

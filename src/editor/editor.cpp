@@ -1,0 +1,353 @@
+#include "editor/editor.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "editor/chrome.h"
+#include "editor/paint.h"
+#include "selection/selection.h"
+#include "text/text.h"
+
+namespace tessivo {
+namespace {
+
+EditorCursor cursor_of(SelectionCursor c) {
+  switch (c) {
+    case SelectionCursor::Arrow:
+      return EditorCursor::Arrow;
+    case SelectionCursor::Cross:
+      return EditorCursor::Cross;
+    case SelectionCursor::IBeam:
+      return EditorCursor::IBeam;
+    case SelectionCursor::SizeAll:
+      return EditorCursor::SizeAll;
+    case SelectionCursor::SizeNwse:
+      return EditorCursor::SizeNwse;
+    case SelectionCursor::SizeNesw:
+      return EditorCursor::SizeNesw;
+    case SelectionCursor::SizeWe:
+      return EditorCursor::SizeWe;
+    case SelectionCursor::SizeNs:
+      return EditorCursor::SizeNs;
+  }
+  return EditorCursor::Arrow;
+}
+
+}  // namespace
+
+IntPoint Editor::cursor_in_image() const {
+  const IntPoint screen = host_->cursor_position().value_or(IntPoint{});
+  return session->from_screen(screen);
+}
+
+std::optional<IntRect> Editor::window_under_cursor() const {
+  const IntPoint p = cursor_in_image();
+  return session->frozen.window_at(p.x, p.y);
+}
+
+std::optional<IntRect> Editor::freeze_screen(std::shared_ptr<const Settings> settings) {
+  if (session) {
+    if (session->is_idle()) start_over();
+    return std::nullopt;
+  }
+  auto fresh =
+      EditorSession::freeze(*host_, std::move(settings), remembered_colour, remembered_width);
+  if (!fresh) {
+    host_->notify_error(translate("The screen didn't freeze"), fresh.error().text());
+    return std::nullopt;
+  }
+  session = std::move(*fresh);
+  session->hover_window = window_under_cursor();
+  invalidate_chrome();
+  return session->frozen.screen_rect();
+}
+
+void Editor::start_over() {
+  if (!session) return;
+  EditorSession& s = *session;
+  // An open text box is cancelled here once the text tool exists (an edited shape goes back).
+  s.text_box.reset();
+  s.selection = {};
+  s.selection_drag = {};
+  s.history = {};
+  s.selected_shape.reset();
+  s.shape_drag.reset();
+  s.stroke.reset();
+  s.shape_layer.reset();
+  s.tool = Tool::None;
+  s.hover_item = PanelItem::none();
+  s.tooltip_shown = false;
+  s.palette_shown = false;
+  s.snap_candidate.reset();
+  s.hover_window = window_under_cursor();
+  invalidate_chrome();
+}
+
+void Editor::close() {
+  if (!session) return;
+  // Taken out first: what hiding the window sends back must find no session.
+  EditorSession closing = std::move(*session);
+  session.reset();
+  // A spoken question in progress is cancelled here once spoken questions exist.
+  remembered_colour = closing.colour_index;
+  remembered_width = closing.width;
+  for (uint32_t id = 1; id <= kTimerCount; ++id) host_->kill_timer(id);
+  host_->release_mouse();
+  host_->hide();
+}  // the session's canvas, fonts, pictures and settings handle go here
+
+void Editor::invalidate_chrome() {
+  if (!session) return;
+  const IntRect area = chrome_area(layout_chrome(*session));
+  const IntRect changed = rect_union(area, session->last_chrome.value_or(IntRect{}));
+  session->last_chrome = area.is_empty() ? std::nullopt : std::optional<IntRect>(area);
+  if (!changed.is_empty()) host_->invalidate(changed);
+}
+
+void Editor::refresh_hover(uint32_t virtual_key) {
+  if (virtual_key != kKeyControl || !session) return;
+  EditorSession& s = *session;
+  if (s.selection.valid || !s.selection_drag.is_none()) return;
+  const std::optional<IntRect> window = window_under_cursor();
+  if (window == s.hover_window) return;
+  s.hover_window = window;
+  invalidate_chrome();
+}
+
+void Editor::escape() {
+  EditorSession& s = *session;
+  if (s.hold.kind != HoldKind::None || s.spoken_question) {
+    host_->kill_timer(kHoldTimer);
+    host_->kill_timer(kHoldPollTimer);
+    s.hold = {};
+    if (s.spoken_question) {
+      s.spoken_question.reset();
+      host_->kill_timer(kDotTimer);
+      host_->kill_timer(kVoiceWatchdogTimer);
+    }
+    invalidate_chrome();
+    return;
+  }
+  if (s.palette_shown) {
+    s.palette_shown = false;
+    invalidate_chrome();
+    return;
+  }
+  close();
+}
+
+void Editor::key_down(uint32_t virtual_key, bool repeat) {
+  if (!repeat) refresh_hover(virtual_key);
+  if (!session) return;
+  const bool ctrl = host_->key_down(kKeyControl);
+  // While a text box is open its own keys apply; it opens with the text tool.
+  if (session->text_box) return;
+  if (virtual_key == kKeyEscape) {
+    escape();
+    return;
+  }
+  if (!session->is_idle()) return;
+  EditorSession& s = *session;
+  if (ctrl && virtual_key == 'A') {
+    const IntPoint p = cursor_in_image();
+    select_monitor(s.selection, s.selection_drag, s.bounds, s.frozen.monitors, p.x, p.y);
+    invalidate_chrome();
+  }
+  // The other keys run their commands (copy, save, tools, query buttons) once those exist.
+}
+
+void Editor::key_up(uint32_t virtual_key) {
+  refresh_hover(virtual_key);
+  release_hold(HoldKind::Key, uint16_t(virtual_key));
+}
+
+void Editor::release_hold(HoldKind, uint16_t) {
+  // Holds begin with the chat-mode query buttons; until those exist nothing is ever held.
+}
+
+void Editor::mouse_down(int32_t x, int32_t y) {
+  if (!session || !session->is_idle()) return;
+  EditorSession& s = *session;
+  s.tooltip_shown = false;
+  s.snap_candidate.reset();
+  if (s.palette_shown) {
+    // A swatch under the press becomes the colour once the palette is laid out.
+    s.palette_shown = false;
+    invalidate_chrome();
+    return;
+  }
+  // Panel buttons and shapes take the press here once they exist.
+  if (s.selected_shape) {
+    s.selected_shape.reset();
+    invalidate_chrome();
+  }
+  const int32_t tolerance = selection_tolerance(s.frozen.monitors, x, y);
+  const SelectionHit hit = s.selection.hit(x, y, tolerance);
+  switch (selection_press(s.selection, hit, s.has_shapes(), s.tool)) {
+    case SelectionPress::Nothing:
+      return;
+    case SelectionPress::TextBox:  // the text tool opens its box here
+    case SelectionPress::Stroke:   // a drawing tool starts its stroke here
+      return;
+    case SelectionPress::NewDrag:
+      s.snap_candidate = s.frozen.window_at(x, y);
+      break;
+    case SelectionPress::Drag:
+      break;
+  }
+  s.selection.begin_drag(s.selection_drag, s.bounds, x, y, tolerance);
+  host_->capture_mouse();
+  invalidate_chrome();
+}
+
+void Editor::double_click(int32_t x, int32_t y) {
+  if (!session || !session->is_idle() || session->text_box) return;
+  // A Text shape under the point opens for editing here once the text tool exists; anything
+  // else is a press, so the second click of a quick pair is not lost.
+  mouse_down(x, y);
+}
+
+void Editor::mouse_move(int32_t x, int32_t y) {
+  if (!session) return;
+  EditorSession& s = *session;
+  if (s.shape_drag || s.stroke) return;  // shapes follow the pointer once they can be drawn
+  if (!s.selection_drag.is_none()) {
+    s.selection.drag_to(s.selection_drag, s.bounds, x, y);
+    invalidate_chrome();
+    return;
+  }
+  if (update_hover_window(s.selection, s.frozen.windows, x, y, s.hover_window)) {
+    invalidate_chrome();
+  }
+  // No panel button lies under the pointer until the panels are laid out.
+  if (!s.hover_item.is_none()) {
+    s.hover_item = PanelItem::none();
+    s.tooltip_shown = false;
+    host_->kill_timer(kTooltipTimer);
+    invalidate_chrome();
+  }
+}
+
+void Editor::end_drag() {
+  if (!session) return;
+  EditorSession& s = *session;
+  if (std::exchange(s.shape_drag, std::nullopt)) {
+    s.history.drop_unchanged_snapshot();
+    s.shape_layer.reset();
+    invalidate_chrome();
+    return;
+  }
+  if (s.stroke) return;  // a stroke is committed here once the drawing tools exist
+  if (s.selection_drag.is_none()) return;
+  s.selection.finish_drag(s.selection_drag, s.bounds, s.snap_candidate, s.hover_window);
+  invalidate_chrome();
+}
+
+void Editor::left_up() {
+  host_->release_mouse();
+  end_drag();
+  release_hold(HoldKind::Mouse, 0);
+}
+
+void Editor::right_up() {
+  if (!session) {
+    close();
+    return;
+  }
+  if (!session->is_idle()) return;
+  if (session->palette_shown) {
+    session->palette_shown = false;
+    invalidate_chrome();
+  } else if (session->selection.valid) {
+    start_over();
+  } else {
+    close();
+  }
+}
+
+void Editor::wheel(int32_t delta) {
+  if (!session) return;
+  EditorSession& s = *session;
+  s.width = std::clamp(s.width + float(delta) / 120.0f, 1.0f, 50.0f);
+  // An open text box takes the new size here once the text tool exists.
+  const IntPoint p = cursor_in_image();
+  s.width_preview = {true, p.x, p.y};
+  host_->set_timer(kWidthPreviewTimer, 700);
+  invalidate_chrome();
+}
+
+void Editor::capture_changed() { end_drag(); }
+
+void Editor::update_cursor() {
+  if (!session) {
+    host_->set_cursor(EditorCursor::Arrow);
+    return;
+  }
+  const EditorSession& s = *session;
+  if (s.pending_query || !s.busy.is_none()) {
+    host_->set_cursor(EditorCursor::AppStarting);
+    return;
+  }
+  // Panels, the palette and shapes under the pointer choose their own shapes once they exist.
+  const IntPoint p = cursor_in_image();
+  const SelectionHit hit =
+      s.selection.hit(p.x, p.y, selection_tolerance(s.frozen.monitors, p.x, p.y));
+  host_->set_cursor(cursor_of(selection_cursor(hit, s.has_shapes(), s.tool)));
+}
+
+void Editor::timer(uint32_t id) {
+  host_->kill_timer(id);
+  if (id == kHoldTimer) ++request_counter;  // the number is used up with or without a session
+  if (!session) return;
+  EditorSession& s = *session;
+  switch (id) {
+    case kTooltipTimer:
+      s.tooltip_shown = !s.hover_item.is_none();
+      invalidate_chrome();
+      break;
+    case kWidthPreviewTimer:
+      s.width_preview.shown = false;
+      invalidate_chrome();
+      break;
+    case kHoldTimer:
+      // The hold is taken out; it becomes a spoken question once those exist.
+      s.hold = {};
+      break;
+    case kToastTimer:
+      s.toast.reset();
+      invalidate_chrome();
+      break;
+    default:  // the hold poll, the caret, the dot and the watchdog come with their features
+      break;
+  }
+}
+
+std::optional<IntRect> Editor::paint(const IntRect& area) {
+  if (!session) return std::nullopt;
+  return paint_session(*session, area);
+}
+
+// Until the queries, text reading and masking exist, their results are only freed.
+void Editor::on_query_result(uint64_t, std::unique_ptr<QueryResult>) {}
+void Editor::on_voice_event(std::unique_ptr<VoiceEvent>) {}
+void Editor::on_text_result(std::unique_ptr<TextReadResult>) {}
+void Editor::on_mask_result(std::unique_ptr<MaskResult>) {}
+
+void Editor::on_result(OverlayResult result) {
+  std::visit(
+      [this](auto&& r) {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, OverlayResult::Query>) {
+          on_query_result(r.request, std::move(r.result));
+        } else if constexpr (std::is_same_v<R, OverlayResult::Voice>) {
+          on_voice_event(std::move(r.event));
+        } else if constexpr (std::is_same_v<R, OverlayResult::Text>) {
+          on_text_result(std::move(r.result));
+        } else {
+          on_mask_result(std::move(r.result));
+        }
+      },
+      result.value);
+}
+
+}  // namespace tessivo

@@ -1,0 +1,95 @@
+#pragma once
+// The editor as the overlay window sees it: the open session (if any), what a closed session
+// leaves for the next one, and the handling of every input, timer and paint. The window only
+// translates its messages into these calls and copies the painted area to the screen; every
+// effect on the window goes through the host.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "base/rect.h"
+#include "editor/editor_host.h"
+#include "editor/results.h"
+#include "editor/session.h"
+#include "settings/settings.h"
+
+namespace tessivo {
+
+// The overlay's timers.
+enum EditorTimer : uint32_t {
+  kTooltipTimer = 1,        // 450 ms after the mouse reaches a panel button
+  kWidthPreviewTimer = 2,   // 700 ms after a wheel turn
+  kHoldTimer = 3,           // 350 ms: a held chat button becomes a spoken question
+  kHoldPollTimer = 4,       // 100 ms: is the held key or button still down?
+  kToastTimer = 5,          // the toast's time
+  kCaretTimer = 6,          // 530 ms: the caret blinks
+  kDotTimer = 7,            // 400 ms: the spoken question's dot blinks
+  kVoiceWatchdogTimer = 8,  // the spoken question gives up
+};
+inline constexpr uint32_t kTimerCount = 8;
+
+class Editor {
+ public:
+  explicit Editor(EditorHost& host) : host_(&host) {}
+
+  std::optional<EditorSession> session;
+  std::optional<float> remembered_width;  // of the last closed session
+  uint64_t remembered_colour = 0;         // its palette index
+  uint64_t request_counter = 0;           // the last request number handed out
+
+  EditorHost& host() const { return *host_; }
+
+  // A capture request: without a session the screen is frozen into a new one and the virtual
+  // screen's rectangle (screen coordinates) is given, for the overlay to be shown over it; a
+  // failed freeze shows the error balloon. An open, idle session starts over instead, a busy
+  // one ignores the request; both give nothing, as the overlay is already shown.
+  std::optional<IntRect> freeze_screen(std::shared_ptr<const Settings> settings);
+  // A new selection on the same frozen picture: selection, shapes and history go, the
+  // picture, palette, colour, width and a toast stay.
+  void start_over();
+  // Ends the session: its colour and width are remembered, timers killed, the mouse released,
+  // the window hidden. Nothing without a session.
+  void close();
+  // Repaints where the chrome was before and where it is now.
+  void invalidate_chrome();
+
+  // Input, in image coordinates.
+  void key_down(uint32_t virtual_key, bool repeat);
+  void key_up(uint32_t virtual_key);
+  void mouse_down(int32_t x, int32_t y);
+  void double_click(int32_t x, int32_t y);
+  void mouse_move(int32_t x, int32_t y);
+  void left_up();
+  void right_up();
+  // A wheel turn of `delta` (120 a notch).
+  void wheel(int32_t delta);
+  void capture_changed();
+  void deactivated() { close(); }
+  // Ends a stroke, a shape drag or a selection drag.
+  void end_drag();
+  // Sets the pointer shape for the cursor's position.
+  void update_cursor();
+  void timer(uint32_t id);
+  // Paints the area into the back buffer; the area to copy to the window, clipped to the image.
+  std::optional<IntRect> paint(const IntRect& area);
+
+  // The worker threads' results. Each takes the box and frees it.
+  void on_query_result(uint64_t request, std::unique_ptr<QueryResult> result);
+  void on_voice_event(std::unique_ptr<VoiceEvent> event);
+  void on_text_result(std::unique_ptr<TextReadResult> result);
+  void on_mask_result(std::unique_ptr<MaskResult> result);
+  void on_result(OverlayResult result);
+
+ private:
+  // Recomputes the hover window from the cursor for a press or release of Ctrl.
+  void refresh_hover(uint32_t virtual_key);
+  void release_hold(HoldKind kind, uint16_t key);
+  void escape();
+  std::optional<IntRect> window_under_cursor() const;
+  IntPoint cursor_in_image() const;
+
+  EditorHost* host_;
+};
+
+}  // namespace tessivo
