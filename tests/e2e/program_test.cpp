@@ -87,6 +87,34 @@ TEST_F(Program, AFirstStartWritesTheCommentedEnglishFileAndKeepsRunning) {
   EXPECT_EQ(read_or_none(settings_file(box_)), expected);
 }
 
+TEST_F(Program, ATakenHotkeyIsOnlyPrintedOnAFirstRunAndABalloonLater) {
+  // Another program holds the default hotkey.
+  ASSERT_TRUE(RegisterHotKey(nullptr, 0xB01, MOD_NOREPEAT, VK_SNAPSHOT));
+  const std::string taken = "Another program has taken PrintScreen.";
+  auto first = start();
+  ASSERT_TRUE(first && window_);
+  ASSERT_TRUE(file_becomes(settings_file_text(Settings::default_for(0))));
+  close_and_expect_exit_zero(*first);
+  EXPECT_NE(first->error_output().find(taken + "\n"), std::string::npos) << first->error_output();
+  EXPECT_EQ(first->error_output().find("The hotkey doesn't work"), std::string::npos);
+
+  StartOptions updated;
+  updated.arguments = {L"--updated"};
+  auto second = start(updated);
+  ASSERT_TRUE(second && window_);
+  const std::string balloon =
+      "The hotkey doesn't work: " + taken + " A click on the icon takes a screenshot.\n";
+  EXPECT_TRUE(
+      wait_until([&] { return second->error_output().find(balloon) != std::string::npos; }, 20s))
+      << second->error_output();
+  EXPECT_NE(second->error_output().find("Tessivo is updated: Version " TESSIVO_VERSION
+                                        " is installed.\n"),
+            std::string::npos)
+      << second->error_output();
+  close_and_expect_exit_zero(*second);
+  UnregisterHotKey(nullptr, 0xB01);
+}
+
 TEST_F(Program, ASecondStartSaysSoAndEnds) {
   auto first = start();
   ASSERT_TRUE(first && window_);
