@@ -16,3 +16,6 @@ endif()
 # The program's web site (support and other pages).
 set(TESSIVO_SITE "https://tessivo.app" CACHE STRING
   "Base address of the program's web site, without a trailing slash")
+# The test build of the program (never shipped) looks for updates on a loopback server at
+# this port, with a key pair made for the build tree.
+set(TESSIVO_UPDATE_TEST_PORT 47813 CACHE STRING "Loopback port of the update site of the test build")

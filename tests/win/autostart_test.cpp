@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
+#include <vector>
+
 #include "win/base/handles.h"
 
 namespace tessivo::win {
@@ -62,6 +65,53 @@ TEST(Autostart, OnWritesTheQuotedProgramPathAndOffDeletesIt) {
 
   // Off again, with nothing to delete, still succeeds.
   EXPECT_TRUE(set_autostart(false));
+}
+
+TEST(Autostart, TheRegistryStateNeedsTheRunTextAndNoTurnedOffMark) {
+  const BYTE odd[12] = {3}, even[12] = {2};
+  const std::vector<BYTE> too_long(65, 3);
+  const DWORD number = 1;
+  const std::wstring text = L"\"C:\\Tessivo\\tessivo.exe\"";
+  struct Value {
+    DWORD type;
+    const void* data;
+    DWORD size;
+  };
+  const Value run_text{REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * 2)};
+  const Value run_number{REG_DWORD, &number, sizeof number};
+  const struct {
+    const char* name;
+    std::optional<Value> run;
+    std::optional<Value> mark;
+    bool on;
+  } cases[] = {
+      {"no Run value", std::nullopt, std::nullopt, false},
+      {"Run text", run_text, std::nullopt, true},
+      {"Run text, odd mark", run_text, Value{REG_BINARY, odd, sizeof odd}, false},
+      {"Run text, even mark", run_text, Value{REG_BINARY, even, sizeof even}, true},
+      {"Run text, empty mark", run_text, Value{REG_BINARY, odd, 0}, true},
+      {"Run text, mark too long", run_text,
+       Value{REG_BINARY, too_long.data(), static_cast<DWORD>(too_long.size())}, true},
+      {"Run text, mark not binary", run_text, Value{REG_DWORD, &number, sizeof number}, true},
+      {"Run number", run_number, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kRun, L"Tessivo");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kApproved, L"Tessivo");
+    if (c.run) {
+      ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRun, L"Tessivo", c.run->type, c.run->data,
+                                c.run->size),
+                ERROR_SUCCESS);
+    }
+    if (c.mark) {
+      ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kApproved, L"Tessivo", c.mark->type,
+                                c.mark->data, c.mark->size),
+                ERROR_SUCCESS);
+    }
+    EXPECT_EQ(autostart_in_registry(), c.on) << c.name;
+  }
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kRun, L"Tessivo");
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kApproved, L"Tessivo");
 }
 
 }  // namespace

@@ -4,20 +4,18 @@
 // server reports its port through a file and ends itself on /quit or when left idle. The
 // test CA is trusted in this Wine prefix's current-user Root store by tests/trust_ca.exe.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "../support/test_support.h"
 #include "win/base/text.h"
@@ -79,10 +77,16 @@ inline std::optional<std::string> get_text(const std::string& url) {
   return body;
 }
 
+struct HttpsServerOptions {
+  int port = 0;                       // 0: a free one
+  std::filesystem::path signing_key;  // a minisign secret key for /sign; empty: the server's
+};
+
 class HttpsServer {
  public:
   // The folder that --root serves; empty for none.
-  static std::unique_ptr<HttpsServer> start(const std::filesystem::path& root = {}) {
+  static std::unique_ptr<HttpsServer> start(const std::filesystem::path& root = {},
+                                            const HttpsServerOptions& options = {}) {
     const std::filesystem::path state = std::filesystem::path(TESSIVO_BINARY_DIR) / "test-https";
     std::filesystem::create_directories(state);
     const std::filesystem::path ready =
@@ -93,6 +97,10 @@ class HttpsServer {
     std::string command = "/usr/bin/python3 \"" + unix_path(script) + "\" --state \"" +
                           unix_path(state) + "\" --ready \"" + unix_path(ready) + "\"";
     if (!root.empty()) command += " --root \"" + unix_path(root) + "\"";
+    if (options.port != 0) command += " --port " + std::to_string(options.port);
+    if (!options.signing_key.empty()) {
+      command += " --key \"" + unix_path(options.signing_key) + "\"";
+    }
     std::wstring line = win::wide(command);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -113,8 +121,13 @@ class HttpsServer {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    const nlohmann::json report = nlohmann::json::parse(read_file(ready));
+    if (report.contains("error")) {
+      ADD_FAILURE() << "the HTTPS server did not start: " << report["error"].get<std::string>();
+      return nullptr;
+    }
     auto server = std::unique_ptr<HttpsServer>(new HttpsServer());
-    server->port_ = nlohmann::json::parse(read_file(ready))["port"].get<int>();
+    server->port_ = report["port"].get<int>();
     if (!trust(state / "ca.der")) return nullptr;
     return server;
   }
@@ -130,8 +143,8 @@ class HttpsServer {
   HttpsServer() = default;
 
   static bool trust(const std::filesystem::path& der) {
-    const std::filesystem::path helper = std::filesystem::path(TESSIVO_BINARY_DIR) / "tests" /
-                                         "trust_ca.exe";
+    const std::filesystem::path helper =
+        std::filesystem::path(TESSIVO_BINARY_DIR) / "tests" / "trust_ca.exe";
     const auto code = run_program(L"\"" + helper.native() + L"\" \"" + der.native() + L"\"");
     if (code == 0u) return true;
     ADD_FAILURE() << "trust_ca.exe failed: " << (code ? std::to_string(*code) : "no exit");

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """A small HTTPS server on loopback for the Windows tests of the HTTPS GET and the updater.
 
-  https_server.py --state DIR --ready FILE [--root DIR] [--idle S] [--life S]
+  https_server.py --state DIR --ready FILE [--root DIR] [--port N] [--key FILE] [--idle S]
+                  [--life S]
 
 Under --state it keeps, made once with openssl under a lock, a test CA (ca.pem, ca.der) and a
 certificate for DNS:localhost signed by it, and a minisign key pair (update.pub, update.key).
-It listens on 127.0.0.1 at a free port and writes {"port": N} to --ready once it serves. It
-ends by itself on GET /quit, after --idle seconds without a request, or after --life seconds.
+It listens on 127.0.0.1 at --port (a free port when 0 or absent) and writes {"port": N} to
+--ready once it serves, or {"error": TEXT} when it cannot listen. --key names another
+minisign secret key for /sign (its public key beside it with the extension ".pub"). It ends
+by itself on GET /quit, after --idle seconds without a request, or after --life seconds.
 
 Paths (n, send, sleep are numbers in the query):
   /bytes?n=       n bytes, byte i = i % 251; honours "Range: bytes=a-b" / "a-" with 206
@@ -64,12 +67,16 @@ def ensure_material(state):
             open(os.path.join(state, "done"), "w").close()
 
 
+def secret_key(options):
+    return options.key or os.path.join(options.state, "update.key")
+
+
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
     def __init__(self, options):
-        super().__init__(("127.0.0.1", 0), Handler)
+        super().__init__(("127.0.0.1", options.port), Handler)
         self.options = options
         self.seen = []
         self.count_lock = threading.Lock()
@@ -139,11 +146,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.body(200, json.dumps(before).encode())
         elif url.path == "/sign":
             legacy = ["-l"] if query.get("legacy") else []
-            run("minisign", "-S", *legacy, "-s", os.path.join(server.options.state, "update.key"),
+            run("minisign", "-S", *legacy, "-s", secret_key(server.options),
                 "-m", os.path.join(root, query["name"]), cwd=root)
             self.body(200, b"signed")
         elif url.path == "/pubkey":
-            with open(os.path.join(server.options.state, "update.pub")) as pub:
+            with open(os.path.splitext(secret_key(server.options))[0] + ".pub") as pub:
                 self.body(200, pub.read().splitlines()[1].encode())
         elif url.path == "/quit":
             self.body(200, b"bye")
@@ -155,6 +162,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.body(200, f.read())
             else:
                 self.body(404, b"not found")
+
+
+def report(path, content):
+    temporary = path + ".tmp"
+    with open(temporary, "w") as ready:
+        json.dump(content, ready)
+    os.replace(temporary, path)
 
 
 def watchdog(server, idle, life):
@@ -172,20 +186,23 @@ def main():
     parser.add_argument("--state", required=True)
     parser.add_argument("--ready", required=True)
     parser.add_argument("--root")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--key")
     parser.add_argument("--idle", type=float, default=120)
     parser.add_argument("--life", type=float, default=600)
     options = parser.parse_args()
     ensure_material(options.state)
-    server = Server(options)
+    try:
+        server = Server(options)
+    except OSError as error:
+        report(options.ready, {"error": f"cannot listen at port {options.port}: {error}"})
+        return 1
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(options.state, "localhost.pem"),
                             os.path.join(options.state, "localhost.key"))
     server.socket = context.wrap_socket(server.socket, server_side=True)
     threading.Thread(target=watchdog, args=(server, options.idle, options.life), daemon=True).start()
-    temporary = options.ready + ".tmp"
-    with open(temporary, "w") as ready:
-        json.dump({"port": server.server_address[1]}, ready)
-    os.replace(temporary, options.ready)
+    report(options.ready, {"port": server.server_address[1]})
     try:
         server.serve_forever()
     finally:

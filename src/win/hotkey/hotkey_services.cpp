@@ -1,8 +1,8 @@
-// TEMPORARY for `apply_settings` until the settings in force are built: nothing is applied.
 #include "win/hotkey/hotkey_services.h"
 
 #include "win/app/app_state.h"
 #include "win/app/notices.h"
+#include "win/app/settings_in_force.h"
 #include "win/guide/guide.h"
 #include "win/keys/keys.h"
 
@@ -20,8 +20,10 @@ void set_app_state_hotkey(const std::optional<Hotkey>& hotkey) { set_app_hotkey(
 
 std::shared_ptr<const Settings> current_settings() { return win::current_settings(); }
 
-std::optional<std::string> apply_settings(Settings) {
-  return std::string("the settings cannot be applied before start-up");
+std::optional<std::string> apply_settings(Settings settings) {
+  auto applied = win::apply_settings(std::move(settings));
+  if (applied) return std::nullopt;
+  return applied.error().text();
 }
 
 void notify_error(std::string_view title, std::string_view text) {

@@ -1,11 +1,7 @@
 #pragma once
 // What the capture hotkey needs of the rest of the program: the application state, the
-// settings in force, the notices, the keys page and the guide.
-//
-// TEMPORARY STAND-INS: the modules that own these are not in this tree yet. Each function
-// below is implemented in hotkey_services.cpp as a stand-in that behaves as the program does
-// before start-up has stored its state (no main window, no application state, the default
-// settings) and does nothing else; they are to be forwarded to the real modules.
+// settings in force, the notices, the keys page and the guide. Each forwards to the module
+// that owns it (hotkey_services.cpp).
 
 #include <windows.h>
 

@@ -38,6 +38,18 @@ void forget_start_up_mark() {
 
 }  // namespace
 
+bool autostart_in_registry() {
+  if (RegGetValueW(HKEY_CURRENT_USER, kRunKey, kValue, RRF_RT_REG_SZ, nullptr, nullptr, nullptr) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  BYTE mark[64] = {};
+  DWORD size = sizeof mark;
+  const LSTATUS s = RegGetValueW(HKEY_CURRENT_USER, kApprovedKey, kValue, RRF_RT_REG_BINARY,
+                                 nullptr, mark, &size);
+  return !(s == ERROR_SUCCESS && size >= 1 && (mark[0] & 1) != 0);
+}
+
 Result<void> set_autostart(bool on) {
   const auto path = program_path();
   if (!path) return std::unexpected(path.error());

@@ -10,4 +10,8 @@ namespace tessivo::win {
 // Errors carry the system's text.
 Result<void> set_autostart(bool on);
 
+// Whether Windows starts the program: the Run value is a text, and the start-up manager has
+// not switched the entry off (the first byte of its mark is odd when it has).
+bool autostart_in_registry();
+
 }  // namespace tessivo::win

@@ -7,6 +7,7 @@
 
 #include "notice/balloon.h"
 #include "text/text.h"
+#include "win/app/messages.h"
 #include "win/base/error.h"
 
 namespace tessivo::win {
@@ -23,7 +24,7 @@ NOTIFYICONDATAW icon_record(HWND window) {
 Result<void> add_icon_record(HWND window, HICON icon) {
   NOTIFYICONDATAW data = icon_record(window);
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  data.uCallbackMessage = kTrayCallbackMessage;
+  data.uCallbackMessage = AppMessage::kTrayCallback;
   data.hIcon = icon;
   copy_to_wide_buffer(data.szTip, std::size(data.szTip), "Tessivo");
   if (!Shell_NotifyIconW(NIM_ADD, &data)) {

@@ -15,9 +15,6 @@
 
 namespace tessivo::win {
 
-// The main window's message for the icon's callbacks (AppMessage::TrayCallback).
-inline constexpr UINT kTrayCallbackMessage = WM_APP + 1;
-
 // The icon is identified to the shell by its window and id 1. Dropping a TrayIcon whose
 // icons are still held removes it from the notification area.
 struct TrayIcon {

@@ -50,11 +50,6 @@ HttpResult<UpdateError> fetch(const HttpRequest& request, const HttpSink<UpdateE
 
 }  // namespace
 
-UpdateSite built_in_update_site() {
-  return UpdateSite{manifest_url_for(TESSIVO_UPDATE_HOST), TESSIVO_UPDATE_PUBLIC_KEY,
-                    host_updates_dir()};
-}
-
 bool running_copy_is_installed() {
   const auto local = environment(L"LOCALAPPDATA");
   return is_installed_copy(program_dir(), local ? std::optional<fs::path>(*local) : std::nullopt);

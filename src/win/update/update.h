@@ -30,7 +30,7 @@ void check_updates_now();
 nlohmann::json update_status_json();
 
 // The update site built into the program: its host and minisign public key are fixed when it
-// is built, never configured.
+// is built, never configured (built_in_site.cpp, compiled with the values of each program).
 UpdateSite built_in_update_site();
 
 // The running program file lies in %LOCALAPPDATA%\Programs\Tessivo.

@@ -10,10 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "win/app/messages.h"
+
 namespace tessivo::win {
 
 // AppMessage::UpdateResult: lParam owns a boxed UpdateReport.
-inline constexpr UINT kUpdateResultMessage = WM_APP + 10;
+inline constexpr UINT kUpdateResultMessage = AppMessage::kUpdateResult;
 
 // The `autoupdate` setting in force.
 bool host_autoupdate();

@@ -1,0 +1,394 @@
+// The main window's procedure on a real window, with the records of the services that are
+// not built yet; the console control handler from a thread of its own; the settings in
+// force on real files.
+// ctest: desktop
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "../support/test_support.h"
+#include "settings/file_text.h"
+#include "shell_fixtures.h"
+#include "win/app/app_state.h"
+#include "win/app/main_window.h"
+#include "win/app/messages.h"
+#include "win/app/notices.h"
+#include "win/app/program.h"
+#include "win/app/settings_in_force.h"
+#include "win/base/text.h"
+#include "win/hotkey/hotkey.h"
+#include "win/shell/open.h"
+#include "win/shell/paths.h"
+#include "win/stubs/stub_calls.h"
+#include "win/stubs/test_switches.h"
+#include "win/tray/tray_icon.h"
+
+namespace tessivo::win {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Calls = std::vector<std::string>;
+
+// A hidden window whose procedure is the main window's (under a class of its own, so that a
+// running program is not confused with it).
+HWND create_test_main_window() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = main_window_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"Tessivo.test.main";
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, wc.lpszClassName, L"Tessivo", 0, 0, 0, 0, 0, nullptr, nullptr,
+                         wc.hInstance, nullptr);
+}
+
+bool shell_has_icon(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = 1;
+  data.uFlags = NIF_TIP;
+  copy_to_wide_buffer(data.szTip, std::size(data.szTip), "Tessivo");
+  return Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+std::wstring shown_in_folder;
+HRESULT record_folder_request(PCIDLIST_ABSOLUTE item) {
+  wchar_t path[MAX_PATH] = L"";
+  SHGetPathFromIDListW(item, path);
+  shown_in_folder = path;
+  return S_OK;
+}
+HRESULT refuse_folder_request(PCIDLIST_ABSOLUTE) { return E_FAIL; }
+
+// What is written to the error stream while `body` runs.
+template <typename F>
+std::string error_stream_of(F body) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, &sa, 1 << 20)) return "<no pipe>";
+  const HANDLE old = GetStdHandle(STD_ERROR_HANDLE);
+  SetStdHandle(STD_ERROR_HANDLE, write);
+  body();
+  SetStdHandle(STD_ERROR_HANDLE, old);
+  CloseHandle(write);
+  std::string out;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n > 0) out.append(buffer, n);
+  CloseHandle(read);
+  return out;
+}
+
+// The program's temporary folder in a fresh place: the main window's destruction empties it.
+struct PrivateTemp {
+  fs::path dir = test::windows_path(test::fresh_dir());
+  test::ScopedVariable tmp{L"TMP", dir.native()};
+  test::ScopedVariable temp{L"TEMP", dir.native()};
+};
+
+class MainWindow : public ::testing::Test {
+ protected:
+  PrivateTemp temp_;
+  void SetUp() override {
+    window_ = create_test_main_window();
+    ASSERT_TRUE(window_);
+    clear_stub_calls();
+    set_recording_running_for_tests(false);
+    set_keys_window_open_for_tests(false);
+    set_languages_window_open_for_tests(false);
+  }
+  void TearDown() override {
+    if (IsWindow(window_)) DestroyWindow(window_);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    (void)take_tray_icon();
+    set_balloon_action(std::nullopt);
+  }
+  Calls send(UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
+    clear_stub_calls();
+    EXPECT_EQ(SendMessageW(window_, message, wparam, lparam), 0);
+    return stub_calls();
+  }
+  HWND window_ = nullptr;
+};
+
+TEST_F(MainWindow, TheHotkeyAndALeftClickCaptureOnlyWhenNoRecordingRan) {
+  const struct {
+    const char* name;
+    UINT message;
+    LPARAM lparam;
+  } triggers[] = {
+      {"hotkey", WM_HOTKEY, 0},
+      {"left click", AppMessage::kTrayCallback, WM_LBUTTONUP},
+  };
+  for (const auto& t : triggers) {
+    set_recording_running_for_tests(false);
+    EXPECT_EQ(send(t.message, 1, t.lparam), (Calls{"stop_recording()", "start_capture()"}))
+        << t.name;
+    set_recording_running_for_tests(true);
+    EXPECT_EQ(send(t.message, 1, t.lparam), Calls{"stop_recording()"}) << t.name;
+  }
+  // Other tray notifications do nothing.
+  EXPECT_EQ(send(AppMessage::kTrayCallback, 0, WM_MOUSEMOVE), Calls{});
+  EXPECT_EQ(send(AppMessage::kTrayCallback, 0, WM_LBUTTONDOWN), Calls{});
+}
+
+TEST_F(MainWindow, OpenLanguagesWaitsForTheChooserAndTheKeysWindow) {
+  const struct {
+    bool languages_open;
+    bool keys_open;
+    Calls calls;
+  } cases[] = {
+      {false, false, {"languages_open(true)"}},
+      {true, false, {}},
+      {false, true, {}},
+      {true, true, {}},
+  };
+  for (const auto& c : cases) {
+    set_languages_window_open_for_tests(c.languages_open);
+    set_keys_window_open_for_tests(c.keys_open);
+    EXPECT_EQ(send(AppMessage::kOpenLanguages), c.calls) << c.languages_open << " " << c.keys_open;
+  }
+}
+
+TEST_F(MainWindow, TheWorkerReportsGoToTheirHandlers) {
+  EXPECT_EQ(send(AppMessage::kModelStatus, 1), Calls{"on_model_status(true)"});
+  EXPECT_EQ(send(AppMessage::kModelStatus, 0), Calls{"on_model_status(false)"});
+  EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, 0), Calls{"on_recording_event()"});
+  // Messages of other windows' numbers are left to the default procedure.
+  EXPECT_EQ(send(WM_APP + 2), Calls{});
+}
+
+TEST_F(MainWindow, TaskbarCreatedAddsTheIconAgain) {
+  auto tray = add_tray_icon(window_);
+  ASSERT_TRUE(tray) << tray.error().text();
+  set_tray_icon(std::move(*tray));
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window_;
+  data.uID = 1;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));  // as when Explorer restarts
+  ASSERT_FALSE(shell_has_icon(window_));
+  ASSERT_NE(taskbar_created_message(), 0u);
+  EXPECT_EQ(taskbar_created_message(), RegisterWindowMessageW(L"TaskbarCreated"));
+  send(taskbar_created_message());
+  EXPECT_TRUE(shell_has_icon(window_));
+}
+
+TEST_F(MainWindow, ABalloonClickShowsTheRememberedFileInItsFolder) {
+  const FolderOpener previous = set_folder_opener(record_folder_request);
+  const fs::path file = test::windows_path(test::fresh_dir()) / L"shot.png";
+  test::write_file(file, "png");
+
+  shown_in_folder.clear();
+  send(AppMessage::kTrayCallback, 0, NIN_BALLOONUSERCLICK);  // nothing remembered
+  EXPECT_EQ(shown_in_folder, L"");
+
+  set_balloon_action(file);
+  send(AppMessage::kTrayCallback, 0, NIN_BALLOONUSERCLICK);
+  EXPECT_EQ(shown_in_folder, file.native());
+  EXPECT_EQ(balloon_click_path(), file);  // still remembered
+
+  set_folder_opener(refuse_folder_request);
+  const std::string out =
+      error_stream_of([&] { send(AppMessage::kTrayCallback, 0, NIN_BALLOONUSERCLICK); });
+  EXPECT_EQ(out, "The folder didn't open: Windows couldn't open " + narrow(file.native()) + ".\n");
+  set_folder_opener(previous);
+}
+
+TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
+  ASSERT_EQ(temp_folder(), temp_.dir / L"Tessivo");
+  fs::create_directories(temp_folder());
+  test::write_file(temp_folder() / "query-1.html", "<p>");
+
+  auto tray = add_tray_icon(window_);
+  ASSERT_TRUE(tray) << tray.error().text();
+  set_tray_icon(std::move(*tray));
+  const Hotkey hotkey{false, VK_F12, MOD_CONTROL | MOD_ALT | MOD_SHIFT | MOD_NOREPEAT};
+  ASSERT_TRUE(register_hotkey(window_, hotkey));
+  set_recording_running_for_tests(true);
+
+  clear_stub_calls();
+  ASSERT_TRUE(DestroyWindow(window_));
+  EXPECT_EQ(stub_calls(), (Calls{"settings_close()", "guide_close()", "languages_close()",
+                                 "keys_close()", "invite_close()", "stop_recording()",
+                                 "close_recorded_window()", "close_all_browser_windows()"}));
+  EXPECT_FALSE(tray_icon_cell().has_value());
+  EXPECT_FALSE(registered_hotkey_cell().has_value());
+  EXPECT_FALSE(fs::exists(temp_folder() / "query-1.html"));
+  // The keys are free again.
+  test::HiddenWindow other;
+  EXPECT_TRUE(RegisterHotKey(other.get(), 1, hotkey.modifiers, hotkey.vk));
+  UnregisterHotKey(other.get(), 1);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 0u);
+}
+
+TEST_F(MainWindow, WmCloseBecomesTheDestruction) {
+  send(WM_CLOSE);
+  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_EQ(stub_calls().front(), "settings_close()");
+}
+
+// The console control handler
+
+TEST(ConsoleControl, WithoutAMainWindowTheEventIsNotHandled) {
+  set_main_window(nullptr);
+  EXPECT_FALSE(console_ctrl_handler(CTRL_C_EVENT));
+  EXPECT_FALSE(console_ctrl_handler(CTRL_CLOSE_EVENT));
+}
+
+TEST(ConsoleControl, CtrlCPostsWmCloseAndReturnsAtOnce) {
+  PrivateTemp temp;
+  const HWND window = create_test_main_window();
+  ASSERT_TRUE(window);
+  set_main_window(window);
+  BOOL handled = FALSE;
+  std::thread([&] { handled = console_ctrl_handler(CTRL_C_EVENT); }).join();
+  EXPECT_TRUE(handled);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, window, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+  EXPECT_EQ(msg.hwnd, window);
+  EXPECT_FALSE(loop_exited());
+  set_main_window(nullptr);
+  DestroyWindow(window);
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+TEST(ConsoleControl, ACloseEventWaitsForTheLoopToEnd) {
+  PrivateTemp temp;
+  const HWND window = create_test_main_window();
+  ASSERT_TRUE(window);
+  set_main_window(window);
+  std::atomic<bool> returned{false};
+  std::atomic<bool> exited_when_returned{false};
+  BOOL handled = FALSE;
+  std::thread handler([&] {
+    handled = console_ctrl_handler(CTRL_CLOSE_EVENT);
+    exited_when_returned = loop_exited();
+    returned = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  run_message_loop();  // WM_CLOSE destroys the window, whose destruction quits the loop
+  handler.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(exited_when_returned);
+  EXPECT_FALSE(IsWindow(window));
+  set_main_window(nullptr);
+}
+
+// The settings in force on real files
+
+class SettingsOnDisk : public ::testing::Test {
+ protected:
+  PrivateTemp temp_;
+  void SetUp() override {
+    dir_ = test::windows_path(test::fresh_dir());
+    path_ = dir_ / L"settings.toml";
+    window_ = create_test_main_window();
+    ASSERT_TRUE(window_);
+  }
+  void TearDown() override {
+    drop_app_state();
+    DestroyWindow(window_);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  void store(const Settings& settings) {
+    test::write_file(path_, settings_file_text(settings));
+    const auto time = settings_files().facts(path_).modified;
+    store_app_state(AppState{path_, std::nullopt, std::make_shared<const Settings>(settings),
+                             window_, time, time, SignedIn::unknown});
+  }
+  fs::path dir_, path_;
+  HWND window_ = nullptr;
+};
+
+TEST_F(SettingsOnDisk, TheFileFactsTellMissingFromUnreadable) {
+  WinSettingsFiles& files = settings_files();
+  EXPECT_EQ(files.facts(dir_ / L"none.toml").state, FileFacts::State::missing);
+  EXPECT_EQ(files.facts(dir_ / L"no folder" / L"none.toml").state, FileFacts::State::missing);
+  test::write_file(path_, "a");
+  const FileFacts present = files.facts(path_);
+  EXPECT_EQ(present.state, FileFacts::State::present);
+  EXPECT_TRUE(present.modified);
+  EXPECT_EQ(files.facts(L"\\\\?\\Z:\\bad\x01name").state, FileFacts::State::unreadable);
+}
+
+TEST_F(SettingsOnDisk, TheFirstFileIsCreatedOnlyWhenNoneExists) {
+  WinSettingsFiles& files = settings_files();
+  const fs::path nested = dir_ / L"a" / L"b" / L"settings.toml";
+  ASSERT_TRUE(files.create_folders(nested.parent_path()));
+  EXPECT_EQ(files.create_new(nested, "first"), true);
+  EXPECT_EQ(files.create_new(nested, "second"), false);
+  EXPECT_EQ(test::read_file(nested), "first");
+  ASSERT_TRUE(files.write(dir_ / L"x.new", "moved"));
+  ASSERT_TRUE(files.move_over(dir_ / L"x.new", nested));
+  EXPECT_EQ(test::read_file(nested), "moved");
+  EXPECT_FALSE(fs::exists(dir_ / L"x.new"));
+  const auto missing = files.read(dir_ / L"none.toml");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().code(), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(SettingsOnDisk, ApplyReplacesTheFileThroughItsSibling) {
+  store(Settings::default_for(0));
+  Settings fresh = *current_settings();
+  fresh.width = 9;
+  ASSERT_TRUE(apply_settings(fresh));
+  EXPECT_EQ(current_settings()->width, 9);
+  EXPECT_EQ(test::read_file(path_), settings_file_text(*current_settings()));
+  EXPECT_FALSE(fs::exists(dir_ / L"settings.toml.new"));
+  EXPECT_EQ(watcher_snapshot()->applied_mtime, settings_files().facts(path_).modified);
+}
+
+TEST_F(SettingsOnDisk, AFileThatCannotBeReplacedKeepsTheSettingsInForce) {
+  store(Settings::default_for(0));
+  const std::string before = test::read_file(path_);
+  // Held open without sharing deletion: the move cannot replace it.
+  const HANDLE holder =
+      CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  Settings fresh = *current_settings();
+  fresh.width = 9;
+  const auto applied = apply_settings(fresh);
+  CloseHandle(holder);
+  ASSERT_FALSE(applied);
+  EXPECT_EQ(applied.error().text().rfind("Couldn't write " + narrow(path_.native()) + ": ", 0), 0u)
+      << applied.error().text();
+  EXPECT_EQ(current_settings()->width, 4);
+  EXPECT_EQ(test::read_file(path_), before);
+}
+
+TEST_F(SettingsOnDisk, TimerOneAppliesASavedFileAtItsSecondTick) {
+  store(Settings::default_for(0));
+  clear_stub_calls();
+  Settings changed = Settings::default_for(0);
+  changed.width = 11;
+  test::write_file(dir_ / L"other.toml", settings_file_text(changed));
+  ASSERT_TRUE(
+      MoveFileExW((dir_ / L"other.toml").c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING));
+  test::age_file(path_, -5);  // a time of its own, whatever the clock's resolution
+  SendMessageW(window_, WM_TIMER, kWatcherTimer, 0);
+  EXPECT_EQ(current_settings()->width, 4);
+  SendMessageW(window_, WM_TIMER, kWatcherTimer, 0);
+  EXPECT_EQ(current_settings()->width, 11);
+  EXPECT_EQ(stub_calls(), (Calls{"guide_refresh()", "push_settings()"}));
+}
+
+}  // namespace
+}  // namespace tessivo::win
