@@ -105,8 +105,11 @@ class MainWindow : public ::testing::Test {
     set_recording_running_for_tests(false);
     set_keys_window_open_for_tests(false);
     set_languages_window_open_for_tests(false);
+    // The capture is the editor's; here only that it was asked for counts.
+    previous_capture_ = set_capture_action([] { record_stub_call("start_capture()"); });
   }
   void TearDown() override {
+    set_capture_action(previous_capture_);
     if (IsWindow(window_)) DestroyWindow(window_);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -120,6 +123,7 @@ class MainWindow : public ::testing::Test {
     return stub_calls();
   }
   HWND window_ = nullptr;
+  CaptureAction previous_capture_ = nullptr;
 };
 
 TEST_F(MainWindow, TheHotkeyAndALeftClickCaptureOnlyWhenNoRecordingRan) {

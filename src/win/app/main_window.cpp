@@ -1,5 +1,7 @@
 #include "win/app/main_window.h"
 
+#include <utility>
+
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
@@ -36,8 +38,10 @@ namespace {
 constexpr UINT_PTR kLayoutTimer = 18507;
 
 // The hotkey ends a running recording instead of taking a screenshot.
+CaptureAction capture_action = start_capture;
+
 void capture_or_stop_recording() {
-  if (!stop_recording()) start_capture();
+  if (!stop_recording()) capture_action();
 }
 
 void on_destroy(HWND window) {
@@ -164,6 +168,10 @@ bool handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 UINT taskbar_created_message() {
   static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
   return message;
+}
+
+CaptureAction set_capture_action(CaptureAction action) {
+  return std::exchange(capture_action, action);
 }
 
 LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -14,4 +14,9 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
 // The message number of "TaskbarCreated", registered once per process.
 UINT taskbar_created_message();
 
+// What the hotkey and a left click on the icon run when no recording ended (start_capture);
+// tests put their own in. Returns the one it replaces.
+using CaptureAction = void (*)();
+CaptureAction set_capture_action(CaptureAction action);
+
 }  // namespace tessivo::win
