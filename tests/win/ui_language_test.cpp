@@ -38,7 +38,9 @@ TEST(GuessUiLanguage, FollowsTheFirstUserLanguage) {
                                  locale + L" \"" + loader + L"\" \"" + probe().native() + L"\" \"" +
                                  output.native() + L"\"";
     ASSERT_TRUE(test::run_child(command, {})) << "the probe did not start";
-    ASSERT_TRUE(test::wait_until([&] { return fs::exists(output); }, std::chrono::seconds(30)))
+    // The probe renames its file into place; the name shows a moment before the file opens.
+    ASSERT_TRUE(test::wait_until([&] { return test::read_file(output).ends_with('\n'); },
+                                 std::chrono::seconds(30)))
         << narrow(locale);
     EXPECT_EQ(test::read_file(output), expected) << narrow(locale);
   }
