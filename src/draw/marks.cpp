@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "draw/blend.h"
 #include "draw/painter.h"
 #include "draw/rounded_rect.h"
@@ -36,7 +40,20 @@ void stroke_rect(Painter& painter, double left, double top, double right, double
 
 // Each colour byte times 120 / 256 (fraction dropped), alpha 255.
 void dim_row(const uint8_t* src, uint8_t* dst, int32_t count) {
-  for (int32_t i = 0; i < count; ++i, src += 4, dst += 4) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time: the dim runs over the whole screen when the editor opens.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i factor = _mm_set1_epi16(120);
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  for (; i + 4 <= count; i += 4, src += 16, dst += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), factor), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), factor), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_packus_epi16(lo, hi), alpha));
+  }
+#endif
+  for (; i < count; ++i, src += 4, dst += 4) {
     const uint32_t w = blend::load(src);
     const uint32_t blue_red = (((w & 0x00FF00FFu) * 120) >> 8) & 0x00FF00FFu;
     const uint32_t green = ((((w >> 8) & 0xFFu) * 120) >> 8) << 8;

@@ -67,6 +67,27 @@ TEST_F(Dimming, ClipsInsideOrOutsideTheClearRectangle) {
   }
 }
 
+TEST(DimmingBytes, EveryByteValueAtEveryPlaceInARow) {
+  // 67 pixels hold every byte value; rows are dimmed in whole groups of pixels and in the few
+  // left over, and clips starting at each of the first four pixels shift both.
+  constexpr int kWidth = 67;
+  auto frozen = make_pixmap(kWidth, 1);
+  for (size_t i = 0; i < frozen.size_bytes(); ++i) frozen.data()[i] = uint8_t(i * 7 + 3);
+  for (int start = 0; start < 4; ++start) {
+    auto back = make_pixmap(kWidth, 1);
+    test::fill_words(back, test::kSentinel);
+    draw_overlay_dim(back.view(), frozen.view(), std::nullopt, {start, 0, kWidth, 1});
+    for (int x = 0; x < kWidth; ++x) {
+      const uint8_t* s = frozen.data() + x * 4;
+      const uint32_t expected = x < start ? test::kSentinel
+                                          : 0xFF000000u | uint32_t(s[2] * 120 >> 8) << 16 |
+                                                uint32_t(s[1] * 120 >> 8) << 8 |
+                                                uint32_t(s[0] * 120 >> 8);
+      EXPECT_EQ(word_at(back, x, 0), expected) << "start " << start << ", pixel " << x;
+    }
+  }
+}
+
 TEST_F(Dimming, KeepsToTheBuffers) {
   // A clip beyond the buffers is cut to them; buffers of different sizes are left alone.
   draw_overlay_dim(back.view(), frozen.view(), IntRect{-5, -5, 3, 100}, {-10, 4, 100, 100});

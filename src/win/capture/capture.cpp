@@ -1,6 +1,7 @@
 #include "win/capture/capture.h"
 
 #include <dwmapi.h>
+#include <emmintrin.h>
 #include <shellscalingapi.h>
 
 #include <cstring>
@@ -121,7 +122,14 @@ Image opaque_image(const GdiCanvas& canvas) {
   image.pixels.assign(source, source + canvas.byte_size());
   uint8_t* p = image.pixels.data();
   const std::size_t count = canvas.byte_size() / 4;
-  for (std::size_t i = 0; i < count; ++i) {
+  std::size_t i = 0;
+  // Four pixels at a time: this runs over the whole screen before the editor shows.
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  for (; i + 4 <= count; i += 4) {
+    auto* chunk = reinterpret_cast<__m128i*>(p + i * 4);
+    _mm_storeu_si128(chunk, _mm_or_si128(_mm_loadu_si128(chunk), alpha));
+  }
+  for (; i < count; ++i) {
     uint32_t pixel;
     std::memcpy(&pixel, p + i * 4, 4);
     pixel |= 0xFF000000u;
