@@ -5,6 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace tessivo::test {
 
 std::filesystem::path source_path(std::string_view relative) {
@@ -31,10 +35,25 @@ std::filesystem::path fresh_dir() {
 }
 
 std::string read_file(const std::filesystem::path& path) {
+#ifdef _WIN32
+  // Shared for deletion too: a test polling a file must never make the program's
+  // replace-by-rename of that file fail.
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char chunk[65536];
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  CloseHandle(file);
+  return bytes;
+#else
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+#endif
 }
 
 void write_file(const std::filesystem::path& path, std::string_view bytes) {
