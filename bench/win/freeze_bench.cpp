@@ -3,10 +3,11 @@
 // a DIB section made beforehand, each the median of many runs.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "win/capture/capture.h"
 #include "win/gdi/gdi.h"
 
@@ -14,16 +15,7 @@ namespace {
 
 constexpr int kRuns = 41;
 
-double now_ms() {
-  static const double per_ms = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return double(f.QuadPart) / 1000.0;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / per_ms;
-}
+using namespace tessivo::bench;
 
 template <typename F>
 double median_ms(F&& run) {
@@ -34,8 +26,7 @@ double median_ms(F&& run) {
     if (!run()) return -1;
     times.push_back(now_ms() - start);
   }
-  std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
-  return times[kRuns / 2];
+  return median(std::move(times));
 }
 
 }  // namespace

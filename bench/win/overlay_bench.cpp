@@ -6,12 +6,10 @@
 // reader can tell the copy from the screen it was made of).
 #include <windows.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "win/gdi/gdi.h"
 #include "win/overlay/overlay.h"
 
@@ -22,110 +20,7 @@ constexpr COLORREF kColour = RGB(200, 100, 50);
 constexpr RECT kPatch{200, 200, 600, 500};
 constexpr POINT kProbe{400, 350};
 
-double now_ms() {
-  static const double per_ms = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return double(f.QuadPart) / 1000.0;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / per_ms;
-}
-
-COLORREF dimmed(COLORREF c) {
-  return RGB(GetRValue(c) * 120 >> 8, GetGValue(c) * 120 >> 8, GetBValue(c) * 120 >> 8);
-}
-
-COLORREF inverted(COLORREF c) {
-  return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c));
-}
-
-void pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-// Polls the probe pixel on its own thread; `wait_for` returns when the screen shows `colour`,
-// with the time it was first seen (or a negative number after five seconds).
-class ScreenReader {
- public:
-  ScreenReader() : thread_([this] { run(); }) {}
-  ~ScreenReader() {
-    quit_ = true;
-    thread_.join();
-  }
-
-  double wait_for(COLORREF colour) {
-    seen_at_ = 0;
-    expected_ = colour;
-    armed_ = true;
-    const double give_up = now_ms() + 5000;
-    while (armed_) {
-      pump();  // the program goes back to its message loop meanwhile
-      if (now_ms() > give_up) {
-        armed_ = false;
-        return -1;
-      }
-    }
-    return seen_at_;
-  }
-
- private:
-  void run() {
-    const HDC screen = GetDC(nullptr);
-    while (!quit_) {
-      if (!armed_) {
-        Sleep(1);
-        continue;
-      }
-      if (GetPixel(screen, kProbe.x, kProbe.y) == expected_) {
-        seen_at_ = now_ms();
-        armed_ = false;
-      }
-    }
-    ReleaseDC(nullptr, screen);
-  }
-
-  std::atomic<bool> quit_{false};
-  std::atomic<bool> armed_{false};
-  std::atomic<COLORREF> expected_{0};
-  std::atomic<double> seen_at_{0};
-  std::thread thread_;
-};
-
-LRESULT CALLBACK patch_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(window, &paint);
-    const HBRUSH brush = CreateSolidBrush(kColour);
-    FillRect(dc, &paint.rcPaint, brush);
-    DeleteObject(brush);
-    EndPaint(window, &paint);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
-HWND make_window(const wchar_t* name, WNDPROC proc, DWORD ex_style, const RECT& r, bool show) {
-  WNDCLASSEXW c{};
-  c.cbSize = sizeof c;
-  c.lpfnWndProc = proc;
-  c.hInstance = GetModuleHandleW(nullptr);
-  c.lpszClassName = name;
-  RegisterClassExW(&c);
-  const HWND window =
-      CreateWindowExW(ex_style, name, name, WS_POPUP, r.left, r.top, r.right - r.left,
-                      r.bottom - r.top, nullptr, nullptr, c.hInstance, nullptr);
-  if (window && show) {
-    ShowWindow(window, SW_SHOWNOACTIVATE);
-    UpdateWindow(window);
-  }
-  return window;
-}
+using namespace tessivo::bench;
 
 // The bare program: a hidden topmost window made beforehand (which never paints by itself) and a
 // memory DC with a DIB of the virtual screen's size; the command is one blit in and one blit out.
@@ -146,11 +41,6 @@ struct Bare {
   void hide() { ShowWindow(window, SW_HIDE); }
 };
 
-double median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int wmain() {
@@ -159,10 +49,11 @@ int wmain() {
     std::fprintf(stderr, "overlay: %s\n", created.error().text().c_str());
     return 1;
   }
-  make_window(L"bench.patch", patch_proc, WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPatch, true);
+  patch_colour = kColour;
+  make_window(L"bench.patch", patch_proc, WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPatch);
   // Taking the activation from the overlay closes it without the wait that hiding an active
   // window costs under Wine.
-  const HWND away = make_window(L"bench.away", patch_proc, 0, {1700, 900, 1800, 1000}, true);
+  const HWND away = make_window(L"bench.away", patch_proc, 0, {1700, 900, 1800, 1000});
   const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
   const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   auto canvas = win::GdiCanvas::create(w, h);
@@ -176,7 +67,7 @@ int wmain() {
             h};
   SetCursorPos(x + 5, y + 5);  // over no window, so the patch is dimmed
 
-  ScreenReader reader;
+  ScreenReader reader(kProbe);
   if (reader.wait_for(kColour) < 0) {
     std::fprintf(stderr, "the patch never showed\n");
     return 1;

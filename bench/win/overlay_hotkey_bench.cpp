@@ -10,15 +10,13 @@
 // tessivo.exe runs with APPDATA, LOCALAPPDATA and TEMP in a folder of its own.
 #include <windows.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "win/gdi/gdi.h"
 
 namespace {
@@ -29,39 +27,13 @@ constexpr int kRuns = 21;
 // The patch changes colour every run, so that a picture left over from the run before never
 // passes for the new one.
 constexpr COLORREF kColours[2] = {RGB(200, 100, 50), RGB(60, 170, 120)};
-std::atomic<COLORREF> patch_colour{kColours[0]};
 constexpr RECT kPatch{200, 200, 600, 500};
 constexpr POINT kProbe{400, 350};
 constexpr wchar_t kBareClass[] = L"Tessivo.bench.bare";
 constexpr UINT kBareHide = WM_APP + 1;
 constexpr UINT kBareKey = VK_PAUSE;
 
-double now_ms() {
-  static const double per_ms = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return double(f.QuadPart) / 1000.0;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / per_ms;
-}
-
-COLORREF dimmed(COLORREF c) {
-  return RGB(GetRValue(c) * 120 >> 8, GetGValue(c) * 120 >> 8, GetBValue(c) * 120 >> 8);
-}
-
-COLORREF inverted(COLORREF c) {
-  return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c));
-}
-
-void pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
+using namespace tessivo::bench;
 
 // --- The bare program ------------------------------------------------------------------------
 
@@ -110,14 +82,10 @@ int run_bare() {
   if (!canvas) return 1;
   state.canvas = std::move(*canvas);
   bare = &state;
-  WNDCLASSEXW c{};
-  c.cbSize = sizeof c;
-  c.lpfnWndProc = bare_proc;
-  c.hInstance = GetModuleHandleW(nullptr);
-  c.lpszClassName = kBareClass;
-  if (!RegisterClassExW(&c)) return 1;
-  const HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kBareClass, L"", WS_POPUP,
-                                      0, 0, 1, 1, nullptr, nullptr, c.hInstance, nullptr);
+  if (!register_class(kBareClass, bare_proc)) return 1;
+  const HWND window =
+      CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kBareClass, L"", WS_POPUP, 0, 0, 1, 1,
+                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window || !RegisterHotKey(window, 1, MOD_NOREPEAT, kBareKey)) return 1;
   SetWindowTextW(window, L"ready");
   MSG msg;
@@ -126,84 +94,6 @@ int run_bare() {
 }
 
 // --- The measuring side ----------------------------------------------------------------------
-
-// Polls the probe pixel on its own thread; `wait_for` returns when the screen shows `colour`,
-// with the time it was first seen (or a negative number after five seconds).
-class ScreenReader {
- public:
-  ScreenReader() : thread_([this] { run(); }) {}
-  ~ScreenReader() {
-    quit_ = true;
-    thread_.join();
-  }
-
-  double wait_for(COLORREF colour) {
-    seen_at_ = 0;
-    expected_ = colour;
-    armed_ = true;
-    const double give_up = now_ms() + 5000;
-    while (armed_) {
-      pump();
-      if (now_ms() > give_up) {
-        armed_ = false;
-        return -1;
-      }
-    }
-    return seen_at_;
-  }
-
- private:
-  void run() {
-    const HDC screen = GetDC(nullptr);
-    while (!quit_) {
-      if (!armed_) {
-        Sleep(1);
-        continue;
-      }
-      if (GetPixel(screen, kProbe.x, kProbe.y) == expected_) {
-        seen_at_ = now_ms();
-        armed_ = false;
-      }
-    }
-    ReleaseDC(nullptr, screen);
-  }
-
-  std::atomic<bool> quit_{false};
-  std::atomic<bool> armed_{false};
-  std::atomic<COLORREF> expected_{0};
-  std::atomic<double> seen_at_{0};
-  std::thread thread_;
-};
-
-LRESULT CALLBACK patch_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_PAINT) {
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(window, &paint);
-    const HBRUSH brush = CreateSolidBrush(patch_colour);
-    FillRect(dc, &paint.rcPaint, brush);
-    DeleteObject(brush);
-    EndPaint(window, &paint);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
-HWND make_window(const wchar_t* name, DWORD ex_style, const RECT& r) {
-  WNDCLASSEXW c{};
-  c.cbSize = sizeof c;
-  c.lpfnWndProc = patch_proc;
-  c.hInstance = GetModuleHandleW(nullptr);
-  c.lpszClassName = name;
-  RegisterClassExW(&c);
-  const HWND window =
-      CreateWindowExW(ex_style, name, name, WS_POPUP, r.left, r.top, r.right - r.left,
-                      r.bottom - r.top, nullptr, nullptr, c.hInstance, nullptr);
-  if (window) {
-    ShowWindow(window, SW_SHOWNOACTIVATE);
-    UpdateWindow(window);
-  }
-  return window;
-}
 
 void press(WORD key) {
   INPUT inputs[2]{};
@@ -224,51 +114,6 @@ bool wait_until(F condition, double ms) {
     Sleep(10);
   }
   return true;
-}
-
-HWND window_of(DWORD pid, const wchar_t* window_class) {
-  struct Search {
-    DWORD pid;
-    const wchar_t* cls;
-    HWND found = nullptr;
-  } search{pid, window_class};
-  EnumWindows(
-      [](HWND window, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t cls[64];
-        if (owner == s->pid && GetClassNameW(window, cls, 64) && wcscmp(cls, s->cls) == 0) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// This process's environment with the three folders pointed into `root`.
-std::wstring sandbox_environment(const fs::path& root) {
-  const std::pair<const wchar_t*, fs::path> folders[] = {
-      {L"APPDATA", root / L"Roaming"}, {L"LOCALAPPDATA", root / L"Local"},
-      {L"TEMP", root / L"Temp"},       {L"TMP", root / L"Temp"}};
-  std::wstring block;
-  wchar_t* current = GetEnvironmentStringsW();
-  for (const wchar_t* p = current; *p; p += wcslen(p) + 1) {
-    bool replaced = false;
-    for (const auto& [name, folder] : folders) {
-      const std::wstring prefix = std::wstring(name) + L"=";
-      replaced = replaced || _wcsnicmp(p, prefix.c_str(), prefix.size()) == 0;
-    }
-    if (!replaced) block += std::wstring(p) + L'\0';
-  }
-  FreeEnvironmentStringsW(current);
-  for (const auto& [name, folder] : folders) {
-    fs::create_directories(folder);
-    block += std::wstring(name) + L"=" + folder.native() + L'\0';
-  }
-  return block + L'\0';
 }
 
 // A started program with the window that answers its hotkey; ended through WM_CLOSE.
@@ -307,13 +152,6 @@ bool settled(HWND window) {
   return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr) != 0;
 }
 
-double median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
-
-std::wstring quoted(const fs::path& path) { return L"\"" + path.native() + L"\""; }
-
 int fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
   return 1;
@@ -323,20 +161,17 @@ int fail(const char* what) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && wcscmp(argv[1], L"--bare") == 0) return run_bare();
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const fs::path here = fs::path(self).parent_path();
-  const fs::path program = argc > 1 ? fs::path(argv[1]) : here.parent_path() / L"tessivo.exe";
-  const fs::path sandbox = here / L"overlay-hotkey-sandbox";
-  std::error_code ignored;
-  fs::remove_all(sandbox, ignored);
+  const fs::path program = program_path(argc, argv);
+  const fs::path sandbox = fresh_folder(L"overlay-hotkey-sandbox");
 
-  const HWND patch = make_window(L"bench.patch", WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPatch);
+  patch_colour = kColours[0];
+  const HWND patch =
+      make_window(L"bench.patch", patch_proc, WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPatch);
   // Taking the activation from the overlay closes it without the wait that hiding an active
   // window costs under Wine.
-  const HWND away = make_window(L"bench.away", 0, {1700, 900, 1800, 1000});
+  const HWND away = make_window(L"bench.away", patch_proc, 0, {1700, 900, 1800, 1000});
   SetCursorPos(5, 5);  // over no window, so the patch is dimmed
-  ScreenReader reader;
+  ScreenReader reader(kProbe);
   if (reader.wait_for(patch_colour) < 0) return fail("the patch never showed");
 
   // Start-up deletes the old recordings just after it registered the hotkey.
@@ -348,7 +183,7 @@ int wmain(int argc, wchar_t** argv) {
       !wait_until([&] { return !fs::exists(recordings); }, 60000)) {
     return fail("tessivo.exe did not start");
   }
-  if (!start(bare_program, quoted(fs::path(self)) + L" --bare", {}, kBareClass) ||
+  if (!start(bare_program, quoted(own_path()) + L" --bare", {}, kBareClass) ||
       !wait_until(
           [&] {
             wchar_t title[8] = L"";

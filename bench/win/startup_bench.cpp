@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,16 +28,7 @@ namespace fs = std::filesystem;
 constexpr int kRuns = 15;
 constexpr wchar_t kBareClass[] = L"Tessivo.bench.bare";
 
-double now_ms() {
-  static const double per_ms = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return double(f.QuadPart) / 1000.0;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / per_ms;
-}
+using namespace tessivo::bench;
 
 NOTIFYICONDATAW icon_data(HWND window) {
   NOTIFYICONDATAW data{};
@@ -56,14 +49,9 @@ LRESULT CALLBACK bare_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 }
 
 int run_bare() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = bare_proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = kBareClass;
-  if (!RegisterClassExW(&wc)) return 1;
+  if (!register_class(kBareClass, bare_proc)) return 1;
   const HWND window = CreateWindowExW(0, kBareClass, L"bare", 0, 0, 0, 0, 0, nullptr, nullptr,
-                                      wc.hInstance, nullptr);
+                                      GetModuleHandleW(nullptr), nullptr);
   if (!window) return 1;
   NOTIFYICONDATAW data = icon_data(window);
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
@@ -82,28 +70,6 @@ struct Target {
   const wchar_t* window_class;
   std::wstring environment;  // empty: this process's
 };
-
-HWND window_of(DWORD pid, const wchar_t* window_class) {
-  struct Search {
-    DWORD pid;
-    const wchar_t* cls;
-    HWND found = nullptr;
-  } search{pid, window_class};
-  EnumWindows(
-      [](HWND window, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t cls[64];
-        if (owner == s->pid && GetClassNameW(window, cls, 64) && wcscmp(cls, s->cls) == 0) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 bool icon_present(HWND window) {
   NOTIFYICONDATAW data = icon_data(window);
@@ -142,51 +108,16 @@ std::optional<double> time_to_icon(const Target& target) {
   return elapsed;
 }
 
-std::wstring quoted(const fs::path& path) { return L"\"" + path.native() + L"\""; }
-
-// This process's environment with the three folders pointed into `root`.
-std::wstring sandbox_environment(const fs::path& root) {
-  const std::pair<const wchar_t*, fs::path> folders[] = {
-      {L"APPDATA", root / L"Roaming"}, {L"LOCALAPPDATA", root / L"Local"},
-      {L"TEMP", root / L"Temp"},       {L"TMP", root / L"Temp"}};
-  std::wstring block;
-  wchar_t* current = GetEnvironmentStringsW();
-  for (const wchar_t* p = current; *p; p += wcslen(p) + 1) {
-    bool replaced = false;
-    for (const auto& [name, folder] : folders) {
-      const std::wstring prefix = std::wstring(name) + L"=";
-      replaced = replaced || _wcsnicmp(p, prefix.c_str(), prefix.size()) == 0;
-    }
-    if (!replaced) block += std::wstring(p) + L'\0';
-  }
-  FreeEnvironmentStringsW(current);
-  for (const auto& [name, folder] : folders) {
-    fs::create_directories(folder);
-    block += std::wstring(name) + L"=" + folder.native() + L'\0';
-  }
-  return block + L'\0';
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && wcscmp(argv[1], L"--bare") == 0) return run_bare();
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const fs::path here = fs::path(self).parent_path();
-  const fs::path program = argc > 1 ? fs::path(argv[1]) : here.parent_path() / L"tessivo.exe";
-  const fs::path sandbox = here / L"startup-sandbox";
-  std::error_code ignored;
-  fs::remove_all(sandbox, ignored);
+  const fs::path program = program_path(argc, argv);
+  const fs::path sandbox = fresh_folder(L"startup-sandbox");
 
   const Target targets[] = {
       {L"tessivo.exe", quoted(program), L"Tessivo.main", sandbox_environment(sandbox)},
-      {L"bare program", quoted(fs::path(self)) + L" --bare", kBareClass, {}},
+      {L"bare program", quoted(own_path()) + L" --bare", kBareClass, {}},
   };
   for (const Target& target : targets) {
     if (!time_to_icon(target)) {  // warm-up; tessivo.exe writes its settings file here

@@ -6,19 +6,14 @@
 #include <windows.h>
 
 #include <array>
-#include <atomic>
-#include <functional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "../support/test_support.h"
+#include "../support/win_screen.h"
 #include "harness.h"
-#include "image/image.h"
 #include "image/png.h"
 #include "win/app/messages.h"
 #include "win/base/handles.h"
-#include "win/gdi/gdi.h"
 
 using namespace std::chrono_literals;
 
@@ -26,186 +21,21 @@ namespace tessivo::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Four vertical stripes, each a quarter of the client area; a second set for a changed screen.
-constexpr std::array<COLORREF, 4> kStripes{RGB(220, 30, 40), RGB(20, 200, 60), RGB(30, 40, 210),
-                                           RGB(250, 240, 10)};
-constexpr std::array<COLORREF, 4> kOtherStripes{RGB(90, 160, 250), RGB(250, 120, 0),
-                                                RGB(120, 0, 160), RGB(0, 150, 150)};
-std::atomic<bool> other_stripes{false};
+using namespace test;
 
 constexpr RECT kPattern{600, 300, 1080, 620};
 constexpr POINT kOverPattern{840, 460};
 constexpr POINT kOverNothing{100, 100};
 constexpr COLORREF kAccent = RGB(47, 111, 235);
 
-LRESULT CALLBACK pattern_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message != WM_PAINT) return DefWindowProcW(window, message, wparam, lparam);
-  PAINTSTRUCT paint;
-  const HDC dc = BeginPaint(window, &paint);
-  RECT client;
-  GetClientRect(window, &client);
-  const auto& stripes = other_stripes ? kOtherStripes : kStripes;
-  for (int i = 0; i < 4; ++i) {
-    const RECT stripe{client.right * i / 4, 0, client.right * (i + 1) / 4, client.bottom};
-    const HBRUSH brush = CreateSolidBrush(stripes[i]);
-    FillRect(dc, &stripe, brush);
-    DeleteObject(brush);
-  }
-  EndPaint(window, &paint);
-  return 0;
-}
-
-const wchar_t* pattern_class() {
-  static const wchar_t* name = [] {
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof c;
-    c.lpfnWndProc = pattern_proc;
-    c.hInstance = GetModuleHandleW(nullptr);
-    c.lpszClassName = L"Tessivo.test.pattern";
-    RegisterClassExW(&c);
-    return c.lpszClassName;
-  }();
-  return name;
-}
-
-// Shown without activation: under Wine without a window manager, hiding or destroying an
-// active window waits two seconds for a focus change that never comes.
-win::UniqueWindow make_window(DWORD ex_style, const RECT& r) {
-  win::UniqueWindow window(CreateWindowExW(ex_style, pattern_class(), L"capture test", WS_POPUP,
-                                           r.left, r.top, r.right - r.left, r.bottom - r.top,
-                                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
-  if (window) {
-    ShowWindow(window.get(), SW_SHOWNOACTIVATE);
-    UpdateWindow(window.get());
-  }
-  return window;
-}
-
-void pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-void pump_for(std::chrono::milliseconds duration) {
-  const auto end = std::chrono::steady_clock::now() + duration;
-  do {
-    pump();
-    Sleep(5);
-  } while (std::chrono::steady_clock::now() < end);
-}
-
-// Waits for a condition while this thread's windows keep being served.
-bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    pump();
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    Sleep(20);
-  }
-}
-
-struct ScreenImage {
-  Image image;
-  int32_t x = 0;  // the virtual screen's origin
-  int32_t y = 0;
-
-  COLORREF at(int32_t sx, int32_t sy) const {
-    const uint8_t* p =
-        image.pixels.data() + (std::size_t(sy - y) * image.width + std::size_t(sx - x)) * 4;
-    return RGB(p[2], p[1], p[0]);
-  }
-};
-
-// What is on the screen now, read by a thread of its own while this one keeps pumping.
-ScreenImage read_screen() {
-  ScreenImage shot;
-  std::atomic<bool> done{false};
-  std::thread reader([&] {
-    shot.x = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    shot.y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-    const int h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    if (auto canvas = win::GdiCanvas::create(w, h)) {
-      const HDC screen = GetDC(nullptr);
-      BitBlt(canvas->dc(), 0, 0, w, h, screen, shot.x, shot.y, SRCCOPY);
-      ReleaseDC(nullptr, screen);
-      GdiFlush();
-      shot.image.width = uint32_t(w);
-      shot.image.height = uint32_t(h);
-      shot.image.pixels.assign(canvas->pixels(), canvas->pixels() + canvas->byte_size());
-    }
-    done = true;
-  });
-  while (!done) pump_for(5ms);
-  reader.join();
-  return shot;
-}
-
-// Reads the screen until the condition holds, for up to ten seconds (another process paints,
-// and the X server shows a paint a moment after it was made); the last reading.
-ScreenImage screen_when(const std::function<bool(const ScreenImage&)>& condition) {
-  ScreenImage shot;
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  do {
-    pump_for(50ms);
-    shot = read_screen();
-    if (!shot.image.pixels.empty() && condition(shot)) break;
-  } while (std::chrono::steady_clock::now() < end);
-  return shot;
-}
+// Another process paints, and the X server shows a paint a moment after it was made.
+constexpr auto kPaintWait = 10s;
 
 void save_for_a_person(const ScreenImage& shot, const char* name) {
   if (auto png = encode_png(shot.image)) {
     test::write_file(test::output_dir() / name,
                      std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
   }
-}
-
-COLORREF dimmed(COLORREF c) {
-  return RGB(GetRValue(c) * 120 >> 8, GetGValue(c) * 120 >> 8, GetBValue(c) * 120 >> 8);
-}
-
-bool whitish(COLORREF c) {
-  return GetRValue(c) >= 235 && GetGValue(c) >= 235 && GetBValue(c) >= 235;
-}
-
-// Sample points of a rectangle, kept `margin` px inside it.
-std::vector<POINT> samples(const RECT& r, int margin, int step = 37) {
-  std::vector<POINT> points;
-  for (int y = r.top + margin; y < r.bottom - margin; y += step) {
-    for (int x = r.left + margin; x < r.right - margin; x += step) points.push_back({x, y});
-  }
-  return points;
-}
-
-bool shows_as_before(const ScreenImage& now, const ScreenImage& before, const RECT& r, int margin) {
-  for (const POINT p : samples(r, margin)) {
-    if (now.at(p.x, p.y) != before.at(p.x, p.y)) return false;
-  }
-  return true;
-}
-
-bool shows_dimmed(const ScreenImage& now, const ScreenImage& before, const RECT& r, int margin) {
-  for (const POINT p : samples(r, margin)) {
-    if (now.at(p.x, p.y) != dimmed(before.at(p.x, p.y))) return false;
-  }
-  return true;
-}
-
-// The pattern's four stripes, each read in its middle, passed through `f`.
-bool shows_stripes(const ScreenImage& shot, const std::array<COLORREF, 4>& stripes,
-                   COLORREF (*f)(COLORREF) = [](COLORREF c) { return c; }) {
-  const int w = kPattern.right - kPattern.left;
-  for (int i = 0; i < 4; ++i) {
-    const int x = kPattern.left + w * (2 * i + 1) / 8;
-    if (shot.at(x, (kPattern.top + kPattern.bottom) / 2) != f(stripes[i])) return false;
-  }
-  return true;
 }
 
 // Points a quarter along each side of `r`, clear of the selection's handles: on the edge
@@ -248,48 +78,12 @@ std::string snap_frame_fault(const ScreenImage& shot, const ScreenImage& before,
   return {};
 }
 
-// The mouse, by absolute position on the primary screen: aimed at the middle of the pixel, so
-// that rounding either way lands on it.
-void send_mouse(POINT at, DWORD buttons = 0) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx =
-      LONG((int64_t{2 * at.x + 1} * 65536) / (2 * int64_t{GetSystemMetrics(SM_CXSCREEN)}));
-  input.mi.dy =
-      LONG((int64_t{2 * at.y + 1} * 65536) / (2 * int64_t{GetSystemMetrics(SM_CYSCREEN)}));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
-  SendInput(1, &input, sizeof input);
-  pump_for(60ms);
-}
-
-void click_at(POINT at) {
-  send_mouse(at);
-  send_mouse(at, MOUSEEVENTF_LEFTDOWN);
-  send_mouse(at, MOUSEEVENTF_LEFTUP);
-}
-
-void send_key(WORD key) {
-  INPUT inputs[2]{};
-  inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
-  inputs[0].ki.wVk = inputs[1].ki.wVk = key;
-  inputs[0].ki.wScan = inputs[1].ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, inputs, sizeof inputs[0]);
-  pump_for(60ms);
-}
-
-RECT virtual_screen() {
-  const int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  return {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
-
 class Capture : public ::testing::Test {
  protected:
   void SetUp() override {
     other_stripes = false;
     SetCursorPos(kOverNothing.x, kOverNothing.y);
-    pattern_ = make_window(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPattern);
+    pattern_ = make_pattern_window(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPattern);
     ASSERT_TRUE(pattern_);
 
     // Start-up deletes the old recordings just after it registered the hotkey: once this
@@ -308,7 +102,7 @@ class Capture : public ::testing::Test {
     EXPECT_FALSE(IsWindowVisible(overlay_));
     // The screen as it is with the program running (its notification-area icon may show).
     before_ = settled_screen(kStripes);
-    ASSERT_TRUE(shows_stripes(before_, kStripes));
+    ASSERT_TRUE(shows_stripes(before_, kPattern, kStripes));
   }
 
   void TearDown() override {
@@ -349,11 +143,14 @@ class Capture : public ::testing::Test {
   // The screen once it shows `stripes` and two readings in a row agree.
   ScreenImage settled_screen(const std::array<COLORREF, 4>& stripes) {
     ScreenImage last;
-    return screen_when([&](const ScreenImage& s) {
-      const bool settled = shows_stripes(s, stripes) && s.image.pixels == last.image.pixels;
-      last = s;
-      return settled;
-    });
+    return screen_when(
+        [&](const ScreenImage& s) {
+          const bool settled =
+              shows_stripes(s, kPattern, stripes) && s.image.pixels == last.image.pixels;
+          last = s;
+          return settled;
+        },
+        kPaintWait);
   }
 
   void change_pattern() {
@@ -376,8 +173,8 @@ TEST_F(Capture, TheHotkeyShowsTheFrozenScreenDimmedOverTheWholeVirtualScreen) {
   expect_overlay_over_the_screen();
   // With the cursor over no window, everything is dimmed, the pattern too.
   const RECT screen = virtual_screen();
-  const ScreenImage shot =
-      screen_when([&](const ScreenImage& s) { return shows_dimmed(s, before_, screen, 0); });
+  const ScreenImage shot = screen_when(
+      [&](const ScreenImage& s) { return shows_dimmed(s, before_, screen, 0); }, kPaintWait);
   EXPECT_TRUE(shows_dimmed(shot, before_, screen, 0));
   save_for_a_person(shot, "capture_hotkey.png");
 }
@@ -387,8 +184,8 @@ TEST_F(Capture, ATrayLeftClickShowsTheFrozenScreenToo) {
   ASSERT_TRUE(overlay_shown()) << program_->error_output();
   expect_overlay_over_the_screen();
   const RECT screen = virtual_screen();
-  const ScreenImage shot =
-      screen_when([&](const ScreenImage& s) { return shows_dimmed(s, before_, screen, 0); });
+  const ScreenImage shot = screen_when(
+      [&](const ScreenImage& s) { return shows_dimmed(s, before_, screen, 0); }, kPaintWait);
   EXPECT_TRUE(shows_dimmed(shot, before_, screen, 0));
 }
 
@@ -400,7 +197,8 @@ TEST_F(Capture, HoverShowsTheSnapFrameAndAClickOrADragSelects) {
   // Hovering the pattern window: it shows as it is, inside an accent frame.
   send_mouse(kOverPattern);
   ScreenImage shot = screen_when(
-      [&](const ScreenImage& s) { return snap_frame_fault(s, before_, kPattern).empty(); });
+      [&](const ScreenImage& s) { return snap_frame_fault(s, before_, kPattern).empty(); },
+      kPaintWait);
   EXPECT_EQ(snap_frame_fault(shot, before_, kPattern), "");
   EXPECT_TRUE(shows_dimmed(shot, before_, {200, 0, 500, 250}, 0));
   save_for_a_person(shot, "capture_hover.png");
@@ -408,7 +206,8 @@ TEST_F(Capture, HoverShowsTheSnapFrameAndAClickOrADragSelects) {
   // A click selects exactly that window; the rest stays dimmed.
   click_at(kOverPattern);
   shot = screen_when(
-      [&](const ScreenImage& s) { return selection_fault(s, before_, kPattern).empty(); });
+      [&](const ScreenImage& s) { return selection_fault(s, before_, kPattern).empty(); },
+      kPaintWait);
   EXPECT_EQ(selection_fault(shot, before_, kPattern), "");
   EXPECT_TRUE(shows_dimmed(shot, before_, {200, 0, 500, 250}, 0));
   save_for_a_person(shot, "capture_click.png");
@@ -417,17 +216,15 @@ TEST_F(Capture, HoverShowsTheSnapFrameAndAClickOrADragSelects) {
   send_mouse(kOverPattern, MOUSEEVENTF_RIGHTDOWN);
   send_mouse(kOverPattern, MOUSEEVENTF_RIGHTUP);
   ASSERT_TRUE(IsWindowVisible(overlay_));
-  send_mouse({650, 350});
-  send_mouse({650, 350}, MOUSEEVENTF_LEFTDOWN);
-  send_mouse({750, 400});
-  send_mouse({850, 460});
-  send_mouse({850, 460}, MOUSEEVENTF_LEFTUP);
+  drag({650, 350}, {750, 400}, {850, 460});
   const RECT dragged{650, 350, 850, 460};
   const RECT rest_of_pattern{900, 480, 1080, 620};
-  shot = screen_when([&](const ScreenImage& s) {
-    return selection_fault(s, before_, dragged).empty() &&
-           shows_dimmed(s, before_, rest_of_pattern, 3);
-  });
+  shot = screen_when(
+      [&](const ScreenImage& s) {
+        return selection_fault(s, before_, dragged).empty() &&
+               shows_dimmed(s, before_, rest_of_pattern, 3);
+      },
+      kPaintWait);
   EXPECT_EQ(selection_fault(shot, before_, dragged), "");
   EXPECT_TRUE(shows_dimmed(shot, before_, rest_of_pattern, 3));
   EXPECT_EQ(shot.at(kPattern.left, 380), dimmed(before_.at(kPattern.left, 380)));
@@ -440,7 +237,8 @@ TEST_F(Capture, EscAndLostActivationHideItAndTheNextHotkeyFreezesAnew) {
   ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == overlay_; }, 10s));
   click_at(kOverPattern);
   ScreenImage shot = screen_when(
-      [&](const ScreenImage& s) { return selection_fault(s, before_, kPattern).empty(); });
+      [&](const ScreenImage& s) { return selection_fault(s, before_, kPattern).empty(); },
+      kPaintWait);
   ASSERT_EQ(selection_fault(shot, before_, kPattern), "");
 
   // The screen changes under the open editor; the hotkey now only starts over on the same
@@ -449,25 +247,27 @@ TEST_F(Capture, EscAndLostActivationHideItAndTheNextHotkeyFreezesAnew) {
   pump_for(200ms);
   press_hotkey();
   shot = screen_when(
-      [&](const ScreenImage& s) { return snap_frame_fault(s, before_, kPattern).empty(); });
+      [&](const ScreenImage& s) { return snap_frame_fault(s, before_, kPattern).empty(); },
+      kPaintWait);
   EXPECT_EQ(snap_frame_fault(shot, before_, kPattern), "");
 
   send_key(VK_ESCAPE);
   EXPECT_TRUE(overlay_hidden());
   const ScreenImage changed = settled_screen(kOtherStripes);
-  ASSERT_TRUE(shows_stripes(changed, kOtherStripes));
+  ASSERT_TRUE(shows_stripes(changed, kPattern, kOtherStripes));
 
   // The next hotkey grabs the changed screen.
   SetCursorPos(kOverNothing.x, kOverNothing.y);
   press_hotkey();
   ASSERT_TRUE(overlay_shown()) << program_->error_output();
-  shot = screen_when([&](const ScreenImage& s) { return shows_dimmed(s, changed, kPattern, 0); });
+  shot = screen_when([&](const ScreenImage& s) { return shows_dimmed(s, changed, kPattern, 0); },
+                     kPaintWait);
   EXPECT_TRUE(shows_dimmed(shot, changed, kPattern, 0));
-  EXPECT_TRUE(shows_stripes(shot, kOtherStripes, dimmed));
+  EXPECT_TRUE(shows_stripes(shot, kPattern, kOtherStripes, dimmed));
 
   // Another window takes the activation: the editor closes at once, the program runs on.
   ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == overlay_; }, 10s));
-  win::UniqueWindow other = make_window(0, {40, 700, 240, 800});
+  win::UniqueWindow other = make_pattern_window(0, {40, 700, 240, 800});
   SetForegroundWindow(other.get());
   EXPECT_TRUE(overlay_hidden());
   EXPECT_FALSE(program_->wait_for_exit(0ms));

@@ -9,69 +9,21 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
+#include "../support/win_screen.h"
 #include "win/base/handles.h"
 
 namespace tessivo::win {
 namespace {
 
-// Four vertical stripes, each a quarter of the client area.
-constexpr std::array<COLORREF, 4> kStripes{RGB(220, 30, 40), RGB(20, 200, 60), RGB(30, 40, 210),
-                                           RGB(250, 240, 10)};
-
-LRESULT CALLBACK pattern_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message != WM_PAINT) return DefWindowProcW(window, message, wparam, lparam);
-  PAINTSTRUCT paint;
-  const HDC dc = BeginPaint(window, &paint);
-  RECT client;
-  GetClientRect(window, &client);
-  for (int i = 0; i < 4; ++i) {
-    const RECT stripe{client.right * i / 4, 0, client.right * (i + 1) / 4, client.bottom};
-    const HBRUSH brush = CreateSolidBrush(kStripes[i]);
-    FillRect(dc, &stripe, brush);
-    DeleteObject(brush);
-  }
-  EndPaint(window, &paint);
-  return 0;
-}
-
-const wchar_t* pattern_class() {
-  static const wchar_t* name = [] {
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof c;
-    c.lpfnWndProc = pattern_proc;
-    c.hInstance = GetModuleHandleW(nullptr);
-    c.lpszClassName = L"Tessivo.test.pattern";
-    RegisterClassExW(&c);
-    return c.lpszClassName;
-  }();
-  return name;
-}
+using namespace std::chrono_literals;
+using test::kStripes;
+using test::pump_for;
 
 UniqueWindow make_window(DWORD ex_style, const RECT& r, bool visible = true) {
-  UniqueWindow window(CreateWindowExW(ex_style | WS_EX_TOPMOST | WS_EX_NOACTIVATE, pattern_class(),
-                                      L"capture test", WS_POPUP, r.left, r.top, r.right - r.left,
-                                      r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                      nullptr));
-  // Shown without activation: under Wine without a window manager, hiding or destroying an
-  // active window waits two seconds for a focus change that never comes.
-  if (window && visible) {
-    ShowWindow(window.get(), SW_SHOWNOACTIVATE);
-    UpdateWindow(window.get());
-  }
-  return window;
-}
-
-void pump_for(DWORD milliseconds) {
-  const DWORD start = GetTickCount();
-  do {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    Sleep(10);
-  } while (GetTickCount() - start < milliseconds);
+  return test::make_pattern_window(ex_style | WS_EX_TOPMOST | WS_EX_NOACTIVATE, r, visible);
 }
 
 IntRect window_rect_of(HWND window, const FrozenScreen& frozen) {
@@ -102,7 +54,7 @@ bool shows_pattern(const Image& image, const IntRect& r) {
 FrozenScreen grab_showing(HWND window) {
   FrozenScreen frozen;
   for (int attempt = 0; attempt < 30; ++attempt) {
-    pump_for(100);
+    pump_for(100ms);
     auto grabbed = grab_screen();
     if (!grabbed) {
       ADD_FAILURE() << grabbed.error().text();
