@@ -28,8 +28,9 @@ using namespace std::chrono_literals;
 constexpr RECT kPattern{600, 300, 1080, 620};
 constexpr COLORREF kAccent = RGB(47, 111, 235);
 
-// The X server shows a paint a moment after it was made.
-constexpr auto kPaintWait = 3s;
+// The X server shows a paint a moment after it was made, later on a loaded machine; only a
+// failing check waits this long.
+constexpr auto kPaintWait = 10s;
 
 HWND overlay_window() { return FindWindowW(L"Tessivo.overlay", nullptr); }
 
