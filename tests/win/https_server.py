@@ -49,12 +49,14 @@ def ensure_material(state):
     with open(os.path.join(state, "lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         if not os.path.exists(os.path.join(state, "done")):
-            run("openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+            # RSA, not ECDSA: Wine refuses an ECDSA signature whose r or s is shorter than the
+            # curve (one certificate in a hundred or so), and the HTTPS tests then all fail.
+            run("openssl", "req", "-x509", "-newkey", "rsa:2048",
                 "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "3650",
                 "-subj", "/CN=Tessivo Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
                 "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=state)
             run("openssl", "x509", "-in", "ca.pem", "-outform", "DER", "-out", "ca.der", cwd=state)
-            run("openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+            run("openssl", "req", "-newkey", "rsa:2048", "-nodes",
                 "-keyout", "localhost.key", "-out", "localhost.csr", "-subj", "/CN=localhost",
                 cwd=state)
             with open(os.path.join(state, "ext.cnf"), "w") as ext:
