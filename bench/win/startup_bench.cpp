@@ -85,8 +85,7 @@ std::optional<double> time_to_icon(const Target& target) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   const double start = now_ms();
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                      CREATE_UNICODE_ENVIRONMENT,
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                       target.environment.empty() ? nullptr : (void*)target.environment.data(),
                       nullptr, &si, &pi)) {
     return std::nullopt;
