@@ -37,6 +37,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using Calls = std::vector<std::string>;
+using test::error_stream_of;
+using test::shell_has_icon;
 
 // A hidden window whose procedure is the main window's (under a class of its own, so that a
 // running program is not confused with it).
@@ -50,16 +52,6 @@ HWND create_test_main_window() {
                          wc.hInstance, nullptr);
 }
 
-bool shell_has_icon(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof data;
-  data.hWnd = window;
-  data.uID = 1;
-  data.uFlags = NIF_TIP;
-  copy_to_wide_buffer(data.szTip, std::size(data.szTip), "Tessivo");
-  return Shell_NotifyIconW(NIM_MODIFY, &data);
-}
-
 std::wstring shown_in_folder;
 HRESULT record_folder_request(PCIDLIST_ABSOLUTE item) {
   wchar_t path[MAX_PATH] = L"";
@@ -68,25 +60,6 @@ HRESULT record_folder_request(PCIDLIST_ABSOLUTE item) {
   return S_OK;
 }
 HRESULT refuse_folder_request(PCIDLIST_ABSOLUTE) { return E_FAIL; }
-
-// What is written to the error stream while `body` runs.
-template <typename F>
-std::string error_stream_of(F body) {
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
-  HANDLE read = nullptr, write = nullptr;
-  if (!CreatePipe(&read, &write, &sa, 1 << 20)) return "<no pipe>";
-  const HANDLE old = GetStdHandle(STD_ERROR_HANDLE);
-  SetStdHandle(STD_ERROR_HANDLE, write);
-  body();
-  SetStdHandle(STD_ERROR_HANDLE, old);
-  CloseHandle(write);
-  std::string out;
-  char buffer[4096];
-  DWORD n = 0;
-  while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n > 0) out.append(buffer, n);
-  CloseHandle(read);
-  return out;
-}
 
 // The program's temporary folder in a fresh place: the main window's destruction empties it.
 struct PrivateTemp {

@@ -19,24 +19,7 @@
 namespace tessivo::win {
 namespace {
 
-// What the notices write to the error stream while `body` runs.
-template <typename F>
-std::string error_stream_of(F body) {
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
-  HANDLE read = nullptr, write = nullptr;
-  if (!CreatePipe(&read, &write, &sa, 1 << 20)) return "<no pipe>";
-  const HANDLE old = GetStdHandle(STD_ERROR_HANDLE);
-  SetStdHandle(STD_ERROR_HANDLE, write);
-  body();
-  SetStdHandle(STD_ERROR_HANDLE, old);
-  CloseHandle(write);
-  std::string out;
-  char buffer[4096];
-  DWORD n = 0;
-  while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n > 0) out.append(buffer, n);
-  CloseHandle(read);
-  return out;
-}
+using test::error_stream_of;
 
 // Stands in for Explorer: records the file of the item it was asked to show.
 std::wstring shown_in_folder;

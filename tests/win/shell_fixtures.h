@@ -1,6 +1,7 @@
 #pragma once
 // Small fixtures shared by the shell's Windows tests (header only).
 
+#include <shellapi.h>
 #include <windows.h>
 
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "win/tray/tray_icon.h"
 
 namespace tessivo::test {
 
@@ -152,6 +155,36 @@ inline std::optional<ChildResult> run_child(
   CloseHandle(pi.hThread);
   CloseHandle(read);
   return result;
+}
+
+// What is written to the error stream while `body` runs.
+template <typename F>
+std::string error_stream_of(F body) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, &sa, 1 << 20)) return "<no pipe>";
+  const HANDLE old = GetStdHandle(STD_ERROR_HANDLE);
+  SetStdHandle(STD_ERROR_HANDLE, write);
+  body();
+  SetStdHandle(STD_ERROR_HANDLE, old);
+  CloseHandle(write);
+  std::string out;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n > 0) out.append(buffer, n);
+  CloseHandle(read);
+  return out;
+}
+
+// Whether the shell knows an icon of (window, 1): only a known icon can be modified.
+inline bool shell_has_icon(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = 1;
+  data.uFlags = NIF_TIP;
+  win::copy_to_wide_buffer(data.szTip, std::size(data.szTip), "Tessivo");
+  return Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 }  // namespace tessivo::test

@@ -23,17 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::HiddenWindow;
-
-// Whether the shell knows an icon of (window, 1): only a known icon can be modified.
-bool shell_has_icon(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof data;
-  data.hWnd = window;
-  data.uID = 1;
-  data.uFlags = NIF_TIP;
-  copy_to_wide_buffer(data.szTip, std::size(data.szTip), "Tessivo");
-  return Shell_NotifyIconW(NIM_MODIFY, &data);
-}
+using test::shell_has_icon;
 
 SIZE icon_size(HICON icon) {
   ICONINFO info{};
