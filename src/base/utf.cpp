@@ -123,4 +123,10 @@ bool is_char_boundary(std::string_view utf8, std::size_t pos) {
   return true;
 }
 
+std::size_t count_code_points(std::string_view utf8) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < utf8.size(); ++count) next_code_point(utf8, pos);
+  return count;
+}
+
 }  // namespace tessivo

@@ -17,6 +17,9 @@ char32_t next_code_point(std::string_view utf8, std::size_t& pos);
 
 void append_utf8(std::string& out, char32_t code_point);
 
+// The number of code points, an ill-formed sequence counting as its U+FFFD.
+std::size_t count_code_points(std::string_view utf8);
+
 // True when `pos` is the start of a character (or the end of the text).
 bool is_char_boundary(std::string_view utf8, std::size_t pos);
 

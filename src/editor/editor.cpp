@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/utf.h"
+#include "draw/render.h"
 #include "editor/chrome.h"
 #include "editor/paint.h"
 #include "selection/selection.h"
@@ -148,21 +150,39 @@ void Editor::key_down(uint32_t virtual_key, bool repeat) {
   }
   if (!session->is_idle()) return;
   EditorSession& s = *session;
-  if (ctrl && virtual_key == 'A') {
-    const IntPoint p = cursor_in_image();
-    select_monitor(s.selection, s.selection_drag, s.bounds, s.frozen.monitors, p.x, p.y);
-    invalidate_chrome();
+  const bool shift = host_->key_down(kKeyShift);
+  if (virtual_key == kKeyReturn) {
+    copy();
+    return;
   }
-  // The other keys run their commands (copy, save, tools, query buttons) once those exist.
+  if (!ctrl) return;  // tools and query buttons come with the panels
+  switch (virtual_key) {
+    case 'A': {
+      const IntPoint p = cursor_in_image();
+      select_monitor(s.selection, s.selection_drag, s.bounds, s.frozen.monitors, p.x, p.y);
+      invalidate_chrome();
+      break;
+    }
+    case 'C':
+      shift ? copy_text() : copy();
+      break;
+    case 'S':
+      save(shift);
+      break;
+    case 'M':
+      mask();
+      break;
+    case 'R':
+      record();
+      break;
+    default:  // any other key with Ctrl does nothing
+      break;
+  }
 }
 
 void Editor::key_up(uint32_t virtual_key) {
   refresh_hover(virtual_key);
   release_hold(HoldKind::Key, uint16_t(virtual_key));
-}
-
-void Editor::release_hold(HoldKind, uint16_t) {
-  // Holds begin with the chat-mode query buttons; until those exist nothing is ever held.
 }
 
 void Editor::mouse_down(int32_t x, int32_t y) {
@@ -325,6 +345,24 @@ void Editor::timer(uint32_t id) {
 std::optional<IntRect> Editor::paint(const IntRect& area) {
   if (!session) return std::nullopt;
   return paint_session(*session, area);
+}
+
+std::optional<Image> Editor::render() const {
+  if (!session) return std::nullopt;
+  const EditorSession& s = *session;
+  if (!s.selection.valid || s.selection.rect.width() <= 0 || s.selection.rect.height() <= 0) {
+    return std::nullopt;
+  }
+  return render_selection(s.frozen.image, s.selection.rect, s.history.shapes);
+}
+
+void Editor::toast(PanelItem anchor, std::string text) {
+  if (!session) return;
+  const uint64_t characters = count_code_points(text);
+  const uint64_t milliseconds = std::clamp<uint64_t>(characters * 70, 3000, 8000);
+  session->toast = Toast{anchor, std::move(text)};
+  host_->set_timer(kToastTimer, uint32_t(milliseconds));
+  invalidate_chrome();
 }
 
 // Until the queries, text reading and masking exist, their results are only freed.

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/rect.h"
 #include "editor/editor_host.h"
 #include "editor/results.h"
 #include "editor/session.h"
+#include "image/image.h"
 #include "settings/settings.h"
 
 namespace tessivo {
@@ -74,6 +76,25 @@ class Editor {
   // Paints the area into the back buffer; the area to copy to the window, clipped to the image.
   std::optional<IntRect> paint(const IntRect& area);
 
+  // The picture every way out starts from: the selection cut from the frozen image with the
+  // committed shapes on it. Nothing without a valid, non-empty selection or when the shapes'
+  // pixmap cannot be had. A shape being drawn, a text box and the chrome are not in it.
+  std::optional<Image> render() const;
+  // A short message beside a panel button, shown 70 ms a character (3 to 8 s).
+  void toast(PanelItem anchor, std::string text);
+
+  // The commands of the panel buttons and keys; each does nothing without a session.
+  void copy();
+  void save(bool ask);  // `ask`: always show the save dialog
+  void record();
+  void mask();
+  void copy_text();
+  void send_query(uint64_t button);
+  // A chat-mode query button's key or mouse button went down.
+  void hold_query(uint64_t button, HoldKind kind, uint16_t key);
+  // The held key or mouse button of a query button was let go.
+  void release_hold(HoldKind kind, uint16_t key);
+
   // The worker threads' results. Each takes the box and frees it.
   void on_query_result(uint64_t request, std::unique_ptr<QueryResult> result);
   void on_voice_event(std::unique_ptr<VoiceEvent> event);
@@ -84,7 +105,6 @@ class Editor {
  private:
   // Recomputes the hover window from the cursor for a press or release of Ctrl.
   void refresh_hover(uint32_t virtual_key);
-  void release_hold(HoldKind kind, uint16_t key);
   void escape();
   std::optional<IntRect> window_under_cursor() const;
   IntPoint cursor_in_image() const;

@@ -65,6 +65,7 @@ class EditorSurface {
 };
 
 // Virtual keys the editor reads (Windows' numbers).
+inline constexpr uint32_t kKeyReturn = 0x0D;
 inline constexpr uint32_t kKeyShift = 0x10;
 inline constexpr uint32_t kKeyControl = 0x11;
 inline constexpr uint32_t kKeyEscape = 0x1B;

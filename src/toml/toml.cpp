@@ -27,12 +27,6 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-std::size_t count_code_points(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++count) next_code_point(text, pos);
-  return count;
-}
-
 }  // namespace
 
 std::optional<int64_t> Integer::to_signed() const {

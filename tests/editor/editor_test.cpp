@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/chrome.h"
+#include "editor/commands_stub.h"
 #include "fake_host.h"
 
 namespace tessivo {
@@ -510,6 +511,93 @@ TEST_F(EditorTest, TheToastTimerRemovesTheToast) {
   host.set_timer(kToastTimer, 3000);
   host.advance(editor, 3000);
   EXPECT_FALSE(s().toast);
+}
+
+TEST_F(EditorTest, AToastStaysSeventyMillisecondsACharacterBetweenThreeAndEightSeconds) {
+  struct Case {
+    std::string text;
+    uint64_t milliseconds;
+  };
+  const std::vector<Case> cases = {
+      {std::string(10, 'x'), 3000},
+      {std::string(42, 'x'), 3000},
+      {std::string(100, 'x'), 7000},
+      {std::string(200, 'x'), 8000},
+      // Counted in characters, not bytes: 50 Cyrillic letters are 100 bytes.
+      {[] {
+         std::string t;
+         for (int i = 0; i < 50; ++i) t += "\xD0\xB6";
+         return t;
+       }(),
+       3500},
+  };
+  open();
+  for (const Case& c : cases) {
+    editor.toast(PanelItem::of(PanelItem::Kind::CopyText), c.text);
+    EXPECT_EQ(host.timers.at(kToastTimer), host.now + c.milliseconds) << c.text.size();
+    ASSERT_TRUE(s().toast);
+    EXPECT_EQ(s().toast->text, c.text);
+  }
+  editor.toast(PanelItem::of(PanelItem::Kind::Mask), "later");  // replaces the earlier one
+  EXPECT_EQ(s().toast->anchor, PanelItem::of(PanelItem::Kind::Mask));
+}
+
+// --- Commands ------------------------------------------------------------------------------
+
+TEST_F(EditorTest, CommandKeysReachTheirCommandsOnlyWhileIdle) {
+  struct Case {
+    std::set<uint32_t> held;
+    uint32_t key;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {{}, kKeyReturn, {"copy"}},
+      {{kKeyShift, kKeyControl}, kKeyReturn, {"copy"}},  // Enter with any modifiers
+      {{kKeyControl}, 'C', {"copy"}},
+      {{kKeyControl, kKeyShift}, 'C', {"copy_text"}},
+      {{kKeyControl}, 'S', {"save"}},
+      {{kKeyControl, kKeyShift}, 'S', {"save(ask)"}},
+      {{kKeyControl}, 'M', {"mask"}},
+      {{kKeyControl}, 'R', {"record"}},
+      {{kKeyControl}, 'Q', {}},  // any other key with Ctrl does nothing
+      {{}, 'C', {}},
+      {{}, 'S', {}},
+  };
+  open();
+  for (const Case& c : cases) {
+    editor_stub_calls().clear();
+    host.keys = c.held;
+    editor.key_down(c.key, false);
+    EXPECT_EQ(editor_stub_calls(), c.calls) << c.key;
+    s().busy = PanelItem::of(PanelItem::Kind::Mask);
+    editor_stub_calls().clear();
+    editor.key_down(c.key, false);
+    EXPECT_TRUE(editor_stub_calls().empty()) << "busy, key " << c.key;
+    s().busy = PanelItem::none();
+  }
+}
+
+TEST_F(EditorTest, RenderGivesTheSelectionWithItsShapesOrNothing) {
+  open();
+  EXPECT_FALSE(editor.render());  // no selection
+  s().selection.valid = true;
+  s().selection.rect = {10, 20, 10, 40};
+  EXPECT_FALSE(editor.render());  // no width
+  s().selection.rect = {10, 20, 14, 23};
+  auto picture = editor.render();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 4u);
+  EXPECT_EQ(picture->height, 3u);
+  uint8_t expected[4];
+  test::fake_pixel(expected, 13, 22);
+  EXPECT_EQ(std::memcmp(picture->pixels.data() + (2 * 4 + 3) * 4, expected, 4), 0);
+
+  // A committed filled rectangle covers the picture; the one being drawn does not count.
+  const Shape cover{FilledRectangle{0, 0, 100, 100}, ShapeColour{10, 20, 30, 255}, 1};
+  s().stroke = DrawStroke{cover, {0, 0}, Tool::FilledRectangle};
+  EXPECT_EQ(editor.render()->pixels, picture->pixels);
+  s().history.shapes.push_back(cover);
+  EXPECT_NE(editor.render()->pixels, picture->pixels);
 }
 
 // --- Cursor --------------------------------------------------------------------------------
