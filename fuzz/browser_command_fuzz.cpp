@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/white_space.h"
 #include "shell/address.h"
 #include "shell/command_line.h"
-#include "shell/white_space.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -1,6 +1,6 @@
 #include "shell/command_line.h"
 
-#include "shell/white_space.h"
+#include "base/white_space.h"
 
 namespace tessivo {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "shell/white_space.h"
+#include "base/white_space.h"
 
 namespace tessivo {
 namespace {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "../support/test_support.h"
+#include "../support/win_browser.h"
 #include "shell/address.h"
 #include "shell_fixtures.h"
 #include "win/base/handles.h"
@@ -17,40 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Registers a stand-in browser as the https command for one test. Wine 8 reads classes
-// only from the machine's part of the registry (its HKEY_CLASSES_ROOT has no per-user
-// layer), so the command goes there, in the test's own prefix, and the old one comes back.
-class HttpsHandler {
- public:
-  explicit HttpsHandler(const std::wstring& command) {
-    RegCreateKeyExW(HKEY_CLASSES_ROOT, kKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
-                    key_.put(), nullptr);
-    wchar_t old[2048];
-    DWORD size = sizeof old;
-    if (RegQueryValueExW(key_.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old),
-                         &size) == ERROR_SUCCESS) {
-      old_ = std::wstring(old, size / 2 - 1);
-    }
-    set(command);
-  }
-  ~HttpsHandler() {
-    if (old_) {
-      set(*old_);
-    } else {
-      RegDeleteValueW(key_.get(), nullptr);
-    }
-  }
-
- private:
-  static constexpr wchar_t kKey[] = L"https\\shell\\open\\command";
-  void set(const std::wstring& value) {
-    RegSetValueExW(key_.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * 2));
-  }
-  UniqueKey key_;
-  std::optional<std::wstring> old_;
-};
 
 fs::path recorder() {
   return test::windows_path(fs::path(TESSIVO_BINARY_DIR) / "tests" / "record_arguments.exe");
@@ -96,8 +63,8 @@ TEST(OpenInDefaultBrowser, TheRegisteredBrowserGetsThePagesFileAddress) {
     ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
     test::ScopedVariable tmp(L"TMP", root.native()), temp(L"TEMP", root.native());
     const fs::path output = root / L"arguments.txt";
-    const HttpsHandler handler(L"\"" + recorder().native() + L"\" \"" + output.native() + L"\"" +
-                               c.arguments);
+    const test::SchemeCommand handler(
+        L"https", L"\"" + recorder().native() + L"\" \"" + output.native() + L"\"" + c.arguments);
     // An old page goes in the same call; the new one survives its clean-up.
     const fs::path folder = root / L"Tessivo";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
@@ -115,6 +82,17 @@ TEST(OpenInDefaultBrowser, TheRegisteredBrowserGetsThePagesFileAddress) {
     EXPECT_NE(address.find("temp%20with%20blank/Tessivo/query-"), std::string::npos) << address;
     EXPECT_EQ(lines_of(test::read_file(output)), c.expected(address));
   }
+}
+
+// Without a test's own command, the prefix's stand-in records web addresses: no browser of
+// the machine ever starts.
+TEST(ShellOpen, AWebAddressReachesThePrefixsStandInBrowser) {
+  const test::BrowserLog log;
+  const std::string address = "https://stand-in.test/page?q=a%20b";
+  const auto opened = shell_open(address);
+  ASSERT_TRUE(opened) << opened.error().text();
+  ASSERT_TRUE(test::wait_until([&] { return !log.openings().empty(); }, 20s)) << "nothing opened";
+  EXPECT_EQ(log.openings(), std::vector<std::string>{address});
 }
 
 TEST(ShellOpen, AFailureNamesTheTarget) {
