@@ -52,6 +52,11 @@ class Process {
   // A top-level window of this process with that class (hidden ones count), or null.
   HWND find_window(const wchar_t* window_class) const;
   HWND wait_for_window(const wchar_t* window_class, std::chrono::milliseconds timeout) const;
+  // Whether the program's UI thread came to wait for messages (its start-up is over: under
+  // Wine a thread waiting for the answer to a message it sent does not count) within
+  // `timeout`. A test that probes a hotkey by registering it must wait for this first, or its
+  // probe can take the key from under the program's own registration.
+  bool wait_until_idle(std::chrono::milliseconds timeout) const;
   // The exit code, or none when the process still runs after `timeout`.
   std::optional<DWORD> wait_for_exit(std::chrono::milliseconds timeout);
   // Waits until a message box has been seen (and closed), up to `timeout`.

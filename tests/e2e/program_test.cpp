@@ -31,7 +31,11 @@ std::string read_or_none(const fs::path& file) {
   return test::read_file(file);
 }
 
-// Whether another program could take these keys right now (it takes them for a moment).
+// Whether another program could take these keys right now. The probe takes them for a moment,
+// so it must never run while the program may be registering the same keys: its registration
+// would fail and the program would rightly keep its old hotkey. Probes wait for the end of
+// start-up (Process::wait_until_idle), and a change of hotkey is awaited through the release
+// of the old keys, never by probing the new ones.
 bool keys_free(UINT modifiers, UINT vk) {
   if (!RegisterHotKey(nullptr, 0xB00, modifiers | MOD_NOREPEAT, vk)) return false;
   UnregisterHotKey(nullptr, 0xB00);
@@ -79,7 +83,8 @@ TEST_F(Program, AFirstStartWritesTheCommentedEnglishFileAndKeepsRunning) {
   wchar_t title[32] = L"";
   GetWindowTextW(window_, title, 32);
   EXPECT_STREQ(title, L"Tessivo");
-  EXPECT_FALSE(p->wait_for_exit(1500ms));   // still running
+  EXPECT_FALSE(p->wait_for_exit(1500ms));  // still running
+  ASSERT_TRUE(p->wait_until_idle(30s));
   EXPECT_FALSE(keys_free(0, VK_SNAPSHOT));  // the default hotkey is the program's
   EXPECT_TRUE(p->message_boxes().empty());
   close_and_expect_exit_zero(*p);
@@ -208,16 +213,19 @@ TEST_F(Program, AFileWithAMistakeStaysAndTheWatcherAppliesItsCorrection) {
       << p->error_output();
   EXPECT_EQ(test::read_file(settings_file(box_)), broken);
   // The defaults are in force: the default hotkey, not the file's.
-  EXPECT_TRUE(wait_until([] { return !keys_free(0, VK_SNAPSHOT); }, 10s));
+  ASSERT_TRUE(p->wait_until_idle(30s));
+  EXPECT_FALSE(keys_free(0, VK_SNAPSHOT));
   EXPECT_TRUE(keys_free(MOD_CONTROL | MOD_ALT, VK_F9));
 
   const std::string corrected = "hotkey = \"Ctrl+Alt+F9\"\n";
   const auto saved = std::chrono::steady_clock::now();
   test::write_file(settings_file(box_), corrected);
-  EXPECT_TRUE(wait_until([] { return !keys_free(MOD_CONTROL | MOD_ALT, VK_F9); }, 10s));
+  // The old keys go just before the new ones are taken, in one step of the program.
+  EXPECT_TRUE(wait_until([] { return keys_free(0, VK_SNAPSHOT); }, 10s)) << p->error_output();
   // Two ticks of one second after the save, and a little slack for Wine.
   EXPECT_LT(std::chrono::steady_clock::now() - saved, 3500ms);
-  EXPECT_TRUE(keys_free(0, VK_SNAPSHOT));                      // the old hotkey is released
+  Sleep(300);
+  EXPECT_FALSE(keys_free(MOD_CONTROL | MOD_ALT, VK_F9)) << p->error_output();
   EXPECT_EQ(test::read_file(settings_file(box_)), corrected);  // taken as written
   close_and_expect_exit_zero(*p);
 }
@@ -226,13 +234,15 @@ TEST_F(Program, ANewHotkeyInTheFileReplacesTheOldOne) {
   auto p = start();
   ASSERT_TRUE(p && window_);
   ASSERT_TRUE(file_becomes(settings_file_text(Settings::default_for(0))));
-  ASSERT_TRUE(wait_until([] { return !keys_free(0, VK_SNAPSHOT); }, 10s));
+  ASSERT_TRUE(p->wait_until_idle(30s));
+  ASSERT_FALSE(keys_free(0, VK_SNAPSHOT));
   Settings changed = Settings::default_for(0);
   changed.hotkey = "Ctrl+Shift+F11";
   Sleep(1100);  // a last-write time of its own
   test::write_file(settings_file(box_), settings_file_text(changed));
-  EXPECT_TRUE(wait_until([] { return !keys_free(MOD_CONTROL | MOD_SHIFT, VK_F11); }, 10s));
-  EXPECT_TRUE(keys_free(0, VK_SNAPSHOT));
+  EXPECT_TRUE(wait_until([] { return keys_free(0, VK_SNAPSHOT); }, 10s)) << p->error_output();
+  Sleep(300);
+  EXPECT_FALSE(keys_free(MOD_CONTROL | MOD_SHIFT, VK_F11)) << p->error_output();
   close_and_expect_exit_zero(*p);
   EXPECT_TRUE(keys_free(MOD_CONTROL | MOD_SHIFT, VK_F11));
 }

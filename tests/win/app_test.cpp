@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "../support/test_support.h"
+#include "../text/language_scope.h"
+#include "app/start_up.h"
 #include "settings/file_text.h"
 #include "shell_fixtures.h"
 #include "win/app/app_state.h"
@@ -25,6 +27,7 @@
 #include "win/app/settings_in_force.h"
 #include "win/base/text.h"
 #include "win/hotkey/hotkey.h"
+#include "win/shell/autostart.h"
 #include "win/shell/open.h"
 #include "win/shell/paths.h"
 #include "win/stubs/stub_calls.h"
@@ -349,6 +352,87 @@ TEST_F(SettingsOnDisk, AFileThatCannotBeReplacedKeepsTheSettingsInForce) {
       << applied.error().text();
   EXPECT_EQ(current_settings()->width, 4);
   EXPECT_EQ(test::read_file(path_), before);
+}
+
+// Holds a file open for a moment on a thread of its own, sharing reading, writing and
+// deletion, as a reader such as an indexer, a virus scanner or a polling test does.
+class BriefHold {
+ public:
+  BriefHold(const fs::path& file, std::chrono::milliseconds length)
+      : handle_(CreateFileW(file.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr)),
+        thread_([this, length] {
+          std::this_thread::sleep_for(length);
+          CloseHandle(handle_);
+        }) {}
+  ~BriefHold() { thread_.join(); }
+  bool holds() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+  std::thread thread_;
+};
+
+TEST_F(SettingsOnDisk, EveryReplaceWaitsForABriefHoldToEnd) {
+  const Language german = test::code("de");
+  struct Case {
+    const char* path;
+    std::function<void()> before;  // what the replace needs, set up before the hold
+    std::function<bool()> replace;
+    std::function<std::string()> expected;
+    std::function<void()> after;
+  };
+  const Case cases[] = {
+      {"the installer's language at start-up", [] {},
+       [&] {
+         const test::LanguageScope scope(0);
+         StartupInputs in;
+         in.path = path_;
+         in.installer_language = german;
+         in.autostart_in_registry = [] { return false; };
+         return !settings_at_start(settings_files(), in).error;
+       },
+       [&] {
+         const test::LanguageScope scope(german);
+         return settings_file_text(Settings::adopt_language(Settings::default_for(0), german, 0));
+       },
+       [] {}},
+      {"a page's apply", [] {},
+       [] {
+         Settings fresh = *current_settings();
+         fresh.width = 9;
+         return apply_settings(fresh).has_value();
+       },
+       [] { return settings_file_text(*current_settings()); }, [] {}},
+      {"the autostart sync",
+       [] {
+         const std::wstring run = L"\"C:\\tessivo.exe\"";
+         RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                         L"Tessivo", REG_SZ, run.c_str(), DWORD((run.size() + 1) * 2));
+       },
+       [] { return sync_autostart() && current_settings()->autostart; },
+       [] { return settings_file_text(*current_settings()); },
+       [] {
+         RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                            L"Tessivo");
+       }},
+  };
+  for (const Case& c : cases) {
+    store(Settings::default_for(0));
+    c.before();
+    bool replaced = false;
+    {
+      const BriefHold hold(path_, 400ms);
+      ASSERT_TRUE(hold.holds()) << c.path;
+      replaced = c.replace();
+    }
+    c.after();
+    EXPECT_TRUE(replaced) << c.path;
+    EXPECT_EQ(test::read_file(path_), c.expected()) << c.path;
+    EXPECT_FALSE(fs::exists(dir_ / L"settings.toml.new")) << c.path;
+    drop_app_state();
+  }
 }
 
 TEST_F(SettingsOnDisk, TimerOneAppliesASavedFileAtItsSecondTick) {

@@ -155,11 +155,19 @@ Result<void> WinSettingsFiles::create_folders(const fs::path& folder) {
   return {};
 }
 
+// Another program may hold the file for a moment (an editor, an indexer, a virus scanner):
+// a replace refused for that is tried again for about a second before it counts as failed.
+// Under Wine even a reader that shares deletion makes the rename fail while it holds the file.
 Result<void> WinSettingsFiles::move_over(const fs::path& from, const fs::path& to) {
-  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return std::unexpected(last_os_error());
+  constexpr int kTries = 11;
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                      error == ERROR_LOCK_VIOLATION;
+    if (!held || attempt == kTries) return std::unexpected(os_error(error));
+    Sleep(100);
   }
-  return {};
 }
 
 WinSettingsFiles& settings_files() {
