@@ -292,10 +292,11 @@ std::vector<std::string> texts(const std::vector<OcrLine>& lines) {
 TEST(PreferLatin, ReplacesMostlyLatinLinesByTheEnglishOnTheirRow) {
   OcrReadings r;
   r.main = {
-      line("\xE6\x97\xA5\xE6\x9C\xAC", 0, 0, 100, 20),  // 日本: not Latin, stays
-      line("Heilo wrld", 0, 30, 100, 50),               // Latin: replaced by two lines
-      line("Tokyo", 0, 60, 100, 80),                    // no English line on its row
-      line("Tokyo ok", 200, 0, 300, 20),                // shares the first English line
+      line("Tokio", 0, 0, 100, 20),                       // Latin: the English line of its row
+      line("Heilo wrld", 0, 30, 100, 50),                 // Latin: replaced by two lines
+      line("Tokyo", 0, 60, 100, 80),                      // no English line on its row
+      line("Tokyo ok", 200, 0, 300, 20),                  // shares the first English line
+      line("\xE6\x97\xA5\xE6\x9C\xAC", 0, 90, 100, 110),  // 日本: not Latin, stays
   };
   OcrLine empty;
   empty.text = "nothing";
@@ -303,19 +304,20 @@ TEST(PreferLatin, ReplacesMostlyLatinLinesByTheEnglishOnTheirRow) {
       line("Japan", 0, 5, 300, 15, {{"Japan", {1, 2, 3, 4}}}),
       line("Hello", 0, 32, 40, 48, {{"Hello", {5, 6, 7, 8}}}),
       line("world", 45, 35, 100, 52, {{"world", {9, 10, 11, 12}}}),
-      line("far", 150, 62, 190, 78),  // on the row but beside it
-      empty,                          // a line without words matches nothing
+      line("far", 150, 62, 190, 78),   // on the row but beside it
+      line("Nihon", 0, 92, 100, 108),  // on the row of a line that is not Latin
+      empty,                           // a line without words matches nothing
   };
   const auto lines = prefer_latin_lines(r);
-  EXPECT_EQ(texts(lines), (std::vector<std::string>{"\xE6\x97\xA5\xE6\x9C\xAC", "Hello world",
-                                                    "Tokyo", "Japan"}));
+  EXPECT_EQ(texts(lines), (std::vector<std::string>{"Japan", "Hello world", "Tokyo", "Japan",
+                                                    "\xE6\x97\xA5\xE6\x9C\xAC"}));
   ASSERT_EQ(lines[1].words.size(), 2u);
   EXPECT_EQ(lines[1].words[1].rect, (IntRect{9, 10, 11, 12}));
   EXPECT_FLOAT_EQ(lines[1].left, 0);
   EXPECT_FLOAT_EQ(lines[1].top, 32);
   EXPECT_FLOAT_EQ(lines[1].right, 100);
   EXPECT_FLOAT_EQ(lines[1].bottom, 52);
-  EXPECT_EQ(join_line_texts(lines), "\xE6\x97\xA5\xE6\x9C\xAC\nHello world\nTokyo\nJapan");
+  EXPECT_EQ(join_line_texts(lines), "Japan\nHello world\nTokyo\nJapan\n\xE6\x97\xA5\xE6\x9C\xAC");
 
   r.latin.reset();  // without an English reading the main one stands
   EXPECT_EQ(texts(prefer_latin_lines(r)), texts(r.main));
