@@ -103,9 +103,8 @@ struct ISoftwareBitmapStatics : IInspectable {
                                             ISoftwareBitmap** value) = 0;
   virtual HRESULT STDMETHODCALLTYPE ConvertWithAlpha(ISoftwareBitmap* source, INT32 format,
                                                      INT32 alpha, ISoftwareBitmap** value) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateCopyFromBuffer(IBuffer* source, INT32 format,
-                                                         INT32 width, INT32 height,
-                                                         ISoftwareBitmap** value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateCopyFromBuffer(IBuffer* source, INT32 format, INT32 width,
+                                                         INT32 height, ISoftwareBitmap** value) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateCopyWithAlphaFromBuffer(IBuffer* source, INT32 format,
                                                                   INT32 width, INT32 height,
                                                                   INT32 alpha,
@@ -181,8 +180,7 @@ struct IOcrResultOperation;
 struct IOcrResultCompletedHandler : IUnknown {
   static constexpr GUID iid = {
       0x989C1371, 0x444A, 0x5E7E, {0xB1, 0x97, 0x9E, 0xAA, 0xF9, 0xD2, 0x82, 0x9A}};
-  virtual HRESULT STDMETHODCALLTYPE Invoke(IOcrResultOperation* operation,
-                                           AsyncStatus status) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Invoke(IOcrResultOperation* operation, AsyncStatus status) = 0;
 };
 
 // IAsyncOperation<Windows.Media.Ocr.OcrResult>; its IAsyncInfo through QueryInterface.
@@ -207,8 +205,8 @@ struct IOcrEngineStatics : IInspectable {
   static constexpr GUID iid = {
       0x5BFFA85A, 0x3384, 0x3540, {0x99, 0x40, 0x69, 0x91, 0x20, 0xD4, 0x28, 0xA8}};
   virtual HRESULT STDMETHODCALLTYPE get_MaxImageDimension(UINT32* value) = 0;
-  virtual HRESULT STDMETHODCALLTYPE get_AvailableRecognizerLanguages(
-      ILanguageVectorView** value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  get_AvailableRecognizerLanguages(ILanguageVectorView** value) = 0;
   virtual HRESULT STDMETHODCALLTYPE IsLanguageSupported(ILanguage* language, boolean* result) = 0;
   // A null engine with S_OK when the language has no recogniser.
   virtual HRESULT STDMETHODCALLTYPE TryCreateFromLanguage(ILanguage* language,

@@ -46,9 +46,10 @@ using Microsoft::WRL::ComPtr;
 using nlohmann::json;
 
 // Windows Runtime errors that MinGW's headers lack.
-constexpr HRESULT kBounds = HRESULT(0x8000000B);                    // E_BOUNDS
-constexpr HRESULT kIllegalMethodCall = HRESULT(0x8000000E);         // E_ILLEGAL_METHOD_CALL
-constexpr HRESULT kIllegalDelegateAssignment = HRESULT(0x80000018);  // E_ILLEGAL_DELEGATE_ASSIGNMENT
+constexpr HRESULT kBounds = HRESULT(0x8000000B);             // E_BOUNDS
+constexpr HRESULT kIllegalMethodCall = HRESULT(0x8000000E);  // E_ILLEGAL_METHOD_CALL
+constexpr HRESULT kIllegalDelegateAssignment =
+    HRESULT(0x80000018);  // E_ILLEGAL_DELEGATE_ASSIGNMENT
 
 // IBufferByteAccess (robuffer.h), how a buffer's bytes are reached.
 struct IBufferByteAccess : IUnknown {
@@ -172,7 +173,8 @@ class Language final : public Object<abi::ILanguage> {
  public:
   using Interface = abi::ILanguage;
   using View = abi::ILanguageVectorView;
-  Language(std::string tag, std::string script) : tag_(std::move(tag)), script_(std::move(script)) {}
+  Language(std::string tag, std::string script)
+      : tag_(std::move(tag)), script_(std::move(script)) {}
   HRESULT STDMETHODCALLTYPE get_LanguageTag(HSTRING* value) override {
     return new_string(tag_, value);
   }
@@ -304,16 +306,19 @@ class SoftwareBitmap final : public Object<abi::IActivationFactory, abi::ISoftwa
                                                           INT32 width, INT32 height, INT32 alpha,
                                                           abi::ISoftwareBitmap** value) override {
     ComPtr<IBufferByteAccess> access;
-    if (!source || FAILED(source->QueryInterface(IBufferByteAccess::iid,
-                                                 reinterpret_cast<void**>(access.GetAddressOf())))) {
+    if (!source || FAILED(source->QueryInterface(
+                       IBufferByteAccess::iid, reinterpret_cast<void**>(access.GetAddressOf())))) {
       return E_INVALIDARG;
     }
     UINT32 length = 0;
     BYTE* bytes = nullptr;
     source->get_Length(&length);
     access->Buffer(&bytes);
-    json d = {{"width", width}, {"height", height}, {"format", format},
-              {"alpha", alpha},  {"size", length}};
+    json d = {{"width", width},
+              {"height", height},
+              {"format", format},
+              {"alpha", alpha},
+              {"size", length}};
     if (length <= 65536) d["bytes"] = hex(bytes, length);
     return give(make<Bitmap>(std::move(d)), value);
   }
@@ -463,8 +468,8 @@ class Engine final : public Object<abi::IOcrEngine> {
                                            abi::IOcrResultOperation** operation) override {
     try {
       ComPtr<IFakeBitmap> ours;
-      if (!bitmap || FAILED(bitmap->QueryInterface(IFakeBitmap::iid,
-                                                   reinterpret_cast<void**>(ours.GetAddressOf())))) {
+      if (!bitmap || FAILED(bitmap->QueryInterface(
+                         IFakeBitmap::iid, reinterpret_cast<void**>(ours.GetAddressOf())))) {
         return E_INVALIDARG;
       }
       json line = ours->description();
@@ -480,8 +485,8 @@ class Engine final : public Object<abi::IOcrEngine> {
         status = abi::AsyncStatus::Error;
         code = HRESULT(std::stoul(failures.at(tag_).get<std::string>(), nullptr, 16));
       } else if (!listed(*script_, "null_results", tag_)) {
-        result = make<OcrResult>(
-            script_->value("readings", json::object()).value(tag_, json::array()));
+        result =
+            make<OcrResult>(script_->value("readings", json::object()).value(tag_, json::array()));
       }
       const int delay = script_->value("delay_ms", 0);
       if (delay <= 0) {
@@ -516,8 +521,8 @@ class OcrEngine final : public Object<abi::IActivationFactory, abi::IOcrEngineSt
     *value = limit.get<UINT32>();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_AvailableRecognizerLanguages(
-      abi::ILanguageVectorView** value) override {
+  HRESULT STDMETHODCALLTYPE
+  get_AvailableRecognizerLanguages(abi::ILanguageVectorView** value) override {
     std::vector<ComPtr<Language>> languages;
     for (const json& tag : script_->value("available", json::array())) {
       languages.push_back(language_of(*script_, tag.get<std::string>()));
@@ -566,7 +571,7 @@ Script read_script() {
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT WINAPI
-DllGetActivationFactory(HSTRING class_id, abi::IActivationFactory** factory) {
+    DllGetActivationFactory(HSTRING class_id, abi::IActivationFactory** factory) {
   if (!factory) return E_POINTER;
   *factory = nullptr;
   try {
