@@ -19,7 +19,6 @@ void Editor::copy() { record_call("copy"); }
 void Editor::save(bool ask) { record_call(ask ? "save(ask)" : "save"); }
 void Editor::record() { record_call("record"); }
 void Editor::mask() { record_call("mask"); }
-void Editor::copy_text() { record_call("copy_text"); }
 void Editor::send_query(uint64_t button) {
   record_call("send_query(" + std::to_string(button) + ")");
 }

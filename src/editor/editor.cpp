@@ -365,11 +365,10 @@ void Editor::toast(PanelItem anchor, std::string text) {
   invalidate_chrome();
 }
 
-// Until the queries, text reading and masking exist, their results are only freed.
+// Until the queries and masking exist, their results are only freed.
 void Editor::on_query_result(uint64_t, std::unique_ptr<QueryResult>) {}
 void Editor::on_voice_event(std::unique_ptr<VoiceEvent>) {}
-void Editor::on_text_result(std::unique_ptr<TextReadResult>) {}
-void Editor::on_mask_result(std::unique_ptr<MaskResult>) {}
+void Editor::on_mask_result(uint64_t, std::unique_ptr<MaskResult>) {}
 
 void Editor::on_result(OverlayResult result) {
   std::visit(
@@ -380,9 +379,9 @@ void Editor::on_result(OverlayResult result) {
         } else if constexpr (std::is_same_v<R, OverlayResult::Voice>) {
           on_voice_event(std::move(r.event));
         } else if constexpr (std::is_same_v<R, OverlayResult::Text>) {
-          on_text_result(std::move(r.result));
+          on_text_result(r.run, std::move(r.result));
         } else {
-          on_mask_result(std::move(r.result));
+          on_mask_result(r.run, std::move(r.result));
         }
       },
       result.value);

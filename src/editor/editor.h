@@ -39,6 +39,10 @@ class Editor {
   std::optional<float> remembered_width;  // of the last closed session
   uint64_t remembered_colour = 0;         // its palette index
   uint64_t request_counter = 0;           // the last request number handed out
+  // The last run number handed out to a text-reading or masking thread. A result is taken
+  // only while its run is the one in flight: an older run's result, from before Esc or from an
+  // earlier session, is dropped.
+  uint64_t run_counter = 0;
 
   EditorHost& host() const { return *host_; }
 
@@ -98,8 +102,8 @@ class Editor {
   // The worker threads' results. Each takes the box and frees it.
   void on_query_result(uint64_t request, std::unique_ptr<QueryResult> result);
   void on_voice_event(std::unique_ptr<VoiceEvent> event);
-  void on_text_result(std::unique_ptr<TextReadResult> result);
-  void on_mask_result(std::unique_ptr<MaskResult> result);
+  void on_text_result(uint64_t run, std::unique_ptr<TextReadResult> result);
+  void on_mask_result(uint64_t run, std::unique_ptr<MaskResult> result);
   void on_result(OverlayResult result);
 
  private:

@@ -14,6 +14,7 @@
 #include "base/rect.h"
 #include "capture/frozen_screen.h"
 #include "draw/pixmap.h"
+#include "image/image.h"
 
 namespace tessivo {
 
@@ -94,6 +95,12 @@ class EditorHost {
   virtual bool key_down(uint32_t virtual_key) = 0;
   // Hides the overlay window.
   virtual void hide() = 0;
+
+  // Copy-text. Starts reading the text of the picture on a thread of its own, whose result
+  // comes back to Editor::on_text_result with `run`; the error when no thread could start.
+  virtual Result<void> start_text_reading(Image picture, uint64_t run) = 0;
+  // The text on the clipboard, line feeds as CR LF.
+  virtual Result<void> copy_text(std::string_view text) = 0;
 };
 
 }  // namespace tessivo

@@ -56,9 +56,11 @@ struct OverlayResult {
     std::unique_ptr<VoiceEvent> event;
   };
   struct Text {
+    uint64_t run = 0;  // the run number the reading was started with
     std::unique_ptr<TextReadResult> result;
   };
   struct Mask {
+    uint64_t run = 0;  // the run number the masking was started with
     std::unique_ptr<MaskResult> result;
   };
   std::variant<Query, Voice, Text, Mask> value;

@@ -123,6 +123,7 @@ struct EditorSession {
   HoldState hold;
   PanelItem hover_item;
   PanelItem busy;                            // Mask or CopyText while its worker runs
+  uint64_t busy_run = 0;                     // that worker's run number
   std::shared_ptr<const Settings> settings;  // as in force when the session began
   std::unique_ptr<EditorSurface> canvas;     // the back buffer, as large as the image
   uint64_t colour_index = 0;

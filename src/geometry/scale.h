@@ -9,6 +9,9 @@ namespace tessivo {
 // round(value) half away from zero, saturated to the i32 range; a NaN gives 0.
 int32_t round_saturated(float value);
 
+// A whole-numbered value (rounded, floored or ceiled) as an i32, saturated; a NaN gives 0.
+int32_t saturate_to_i32(float whole);
+
 // `size` (at 96 dpi) times `scale`, multiplied as f32 and rounded by round_saturated.
 int32_t scaled(float size, float scale);
 

@@ -554,7 +554,6 @@ TEST_F(EditorTest, CommandKeysReachTheirCommandsOnlyWhileIdle) {
       {{}, kKeyReturn, {"copy"}},
       {{kKeyShift, kKeyControl}, kKeyReturn, {"copy"}},  // Enter with any modifiers
       {{kKeyControl}, 'C', {"copy"}},
-      {{kKeyControl, kKeyShift}, 'C', {"copy_text"}},
       {{kKeyControl}, 'S', {"save"}},
       {{kKeyControl, kKeyShift}, 'S', {"save(ask)"}},
       {{kKeyControl}, 'M', {"mask"}},

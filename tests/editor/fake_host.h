@@ -94,6 +94,16 @@ class FakeHost final : public EditorHost {
   std::set<uint32_t> keys;
   int hides = 0;
 
+  // Copy-text: the readings started (picture and run number) and the texts copied.
+  struct TextReading {
+    Image picture;
+    uint64_t run = 0;
+  };
+  std::vector<TextReading> text_readings;
+  std::optional<Error> text_reading_error;
+  std::vector<std::string> copied_texts;
+  std::optional<Error> copy_text_error;
+
   Result<FrozenScreen> grab_screen() override {
     ++grabs;
     if (grab_error) return std::unexpected(*grab_error);
@@ -125,6 +135,16 @@ class FakeHost final : public EditorHost {
   std::optional<IntPoint> cursor_position() override { return cursor_screen; }
   bool key_down(uint32_t virtual_key) override { return keys.contains(virtual_key); }
   void hide() override { ++hides; }
+  Result<void> start_text_reading(Image picture, uint64_t run) override {
+    if (text_reading_error) return std::unexpected(*text_reading_error);
+    text_readings.push_back({std::move(picture), run});
+    return {};
+  }
+  Result<void> copy_text(std::string_view text) override {
+    if (copy_text_error) return std::unexpected(*copy_text_error);
+    copied_texts.emplace_back(text);
+    return {};
+  }
 
   // Moves the clock on, firing every timer that falls due on the way, in time order.
   void advance(Editor& editor, uint64_t milliseconds) {

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -224,15 +226,25 @@ inline void drag(POINT from, POINT via, POINT to) {
   send_mouse(to, MOUSEEVENTF_LEFTUP);
 }
 
-inline void send_key(WORD key) {
-  INPUT inputs[2]{};
-  inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
-  inputs[0].ki.wVk = inputs[1].ki.wVk = key;
-  inputs[0].ki.wScan = inputs[1].ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, inputs, sizeof inputs[0]);
+// Presses the keys in order and lets them go in reverse, in one SendInput: a chord such as
+// Ctrl+Shift+C.
+inline void send_keys(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> inputs;
+  const auto add = [&](WORD key, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = flags;
+    inputs.push_back(input);
+  };
+  for (const WORD key : keys) add(key, 0);
+  for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) add(*it, KEYEVENTF_KEYUP);
+  SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
   pump_for(std::chrono::milliseconds(60));
 }
+
+inline void send_key(WORD key) { send_keys({key}); }
 
 inline RECT virtual_screen() {
   const int x = GetSystemMetrics(SM_XVIRTUALSCREEN);

@@ -170,7 +170,9 @@ TEST_F(OverlayTest, EscapeAndLostActivationHideItAndTheNextCaptureFreezesAnew) {
   // Results for a session are only freed while none asks for them; a message of the same
   // number that this process did not post carries nothing the overlay touches.
   EXPECT_TRUE(post_query_result(overlay_window(), 7, std::make_unique<QueryResult>()));
-  EXPECT_TRUE(post_mask_result(overlay_window(), std::make_unique<MaskResult>()));
+  EXPECT_TRUE(post_mask_result(overlay_window(), 1, std::make_unique<MaskResult>()));
+  // A text that no reading of this session asked for neither reaches the clipboard nor closes.
+  EXPECT_TRUE(post_text_result(overlay_window(), 1, std::make_unique<TextReadResult>("stray")));
   PostMessageW(overlay_window(), kQueryReady, 7, LPARAM(0x12345678));
   PostMessageW(overlay_window(), kTextRead, 0, LPARAM(-1));
   pump_for(100ms);

@@ -23,8 +23,8 @@ void invalidate_overlay_chrome();
 enum OverlayMessage : UINT {
   kQueryReady = WM_APP + 2,   // wParam: the request number; lParam owns a QueryResult
   kVoiceUpdate = WM_APP + 3,  // lParam owns a VoiceEvent
-  kTextRead = WM_APP + 4,     // lParam owns a TextReadResult
-  kMasksFound = WM_APP + 5,   // lParam owns a MaskResult
+  kTextRead = WM_APP + 4,     // wParam: the run number; lParam owns a TextReadResult
+  kMasksFound = WM_APP + 5,   // wParam: the run number; lParam owns a MaskResult
 };
 
 }  // namespace tessivo::win

@@ -6,6 +6,8 @@
 #include "win/app/notices.h"
 #include "win/base/text.h"
 #include "win/capture/capture.h"
+#include "win/clipboard/clipboard.h"
+#include "win/ocr/ocr_thread.h"
 
 namespace tessivo::win {
 namespace {
@@ -147,5 +149,13 @@ bool OverlayHost::key_down(uint32_t virtual_key) {
 }
 
 void OverlayHost::hide() { ShowWindow(window_, SW_HIDE); }
+
+Result<void> OverlayHost::start_text_reading(Image picture, uint64_t run) {
+  return start_ocr_thread(std::move(picture), window_, run);
+}
+
+Result<void> OverlayHost::copy_text(std::string_view text) {
+  return copy_text_to_clipboard(window_, text);
+}
 
 }  // namespace tessivo::win

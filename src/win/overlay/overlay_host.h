@@ -59,6 +59,8 @@ class OverlayHost final : public EditorHost {
   std::optional<IntPoint> cursor_position() override;
   bool key_down(uint32_t virtual_key) override;
   void hide() override;
+  Result<void> start_text_reading(Image picture, uint64_t run) override;
+  Result<void> copy_text(std::string_view text) override;
 
  private:
   HWND window_;

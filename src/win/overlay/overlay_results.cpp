@@ -53,12 +53,12 @@ bool post_voice_event(HWND overlay, std::unique_ptr<VoiceEvent> event) {
   return post(overlay, kVoiceUpdate, 0, std::move(event));
 }
 
-bool post_text_result(HWND overlay, std::unique_ptr<TextReadResult> result) {
-  return post(overlay, kTextRead, 0, std::move(result));
+bool post_text_result(HWND overlay, uint64_t run, std::unique_ptr<TextReadResult> result) {
+  return post(overlay, kTextRead, WPARAM(run), std::move(result));
 }
 
-bool post_mask_result(HWND overlay, std::unique_ptr<MaskResult> result) {
-  return post(overlay, kMasksFound, 0, std::move(result));
+bool post_mask_result(HWND overlay, uint64_t run, std::unique_ptr<MaskResult> result) {
+  return post(overlay, kMasksFound, WPARAM(run), std::move(result));
 }
 
 std::optional<OverlayResult> take_posted_result(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -75,9 +75,9 @@ std::optional<OverlayResult> take_posted_result(UINT message, WPARAM wparam, LPA
     case kVoiceUpdate:
       return OverlayResult{OverlayResult::Voice{adopt<VoiceEvent>(lparam)}};
     case kTextRead:
-      return OverlayResult{OverlayResult::Text{adopt<TextReadResult>(lparam)}};
+      return OverlayResult{OverlayResult::Text{uint64_t(wparam), adopt<TextReadResult>(lparam)}};
     case kMasksFound:
-      return OverlayResult{OverlayResult::Mask{adopt<MaskResult>(lparam)}};
+      return OverlayResult{OverlayResult::Mask{uint64_t(wparam), adopt<MaskResult>(lparam)}};
     default:
       return std::nullopt;
   }

@@ -18,8 +18,9 @@ namespace tessivo::win {
 // message could not be posted. Any thread.
 bool post_query_result(HWND overlay, uint64_t request, std::unique_ptr<QueryResult> result);
 bool post_voice_event(HWND overlay, std::unique_ptr<VoiceEvent> event);
-bool post_text_result(HWND overlay, std::unique_ptr<TextReadResult> result);
-bool post_mask_result(HWND overlay, std::unique_ptr<MaskResult> result);
+// `run`: the run number the reading or masking was started with.
+bool post_text_result(HWND overlay, uint64_t run, std::unique_ptr<TextReadResult> result);
+bool post_mask_result(HWND overlay, uint64_t run, std::unique_ptr<MaskResult> result);
 
 // The boxed result of one of the four result messages, owned from now on; nothing when the
 // message carries no box that this process posted with that message number.

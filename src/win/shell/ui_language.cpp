@@ -3,49 +3,41 @@
 #include <roapi.h>
 #include <wrl/client.h>
 
-#include <cwchar>
-
-#include "win/base/text.h"
+#include "win/base/error.h"
+#include "win/base/hstring.h"
 #include "win/shell/globalization_abi.h"
 
 namespace tessivo::win {
-namespace {
 
-using Microsoft::WRL::ComPtr;
-
-struct OwnedString {
-  HSTRING value = nullptr;
-  ~OwnedString() { WindowsDeleteString(value); }
-};
-
-std::string text_of(HSTRING value) {
-  UINT32 length = 0;
-  const wchar_t* units = WindowsGetStringRawBuffer(value, &length);
-  return narrow(std::wstring_view(units ? units : L"", units ? length : 0));
+Result<std::vector<std::string>> user_languages() {
+  using Microsoft::WRL::ComPtr;
+  auto class_name = HString::create(abi::kGlobalizationPreferencesClass);
+  if (!class_name) return std::unexpected(class_name.error());
+  ComPtr<abi::IGlobalizationPreferencesStatics> statics;
+  HRESULT hr = RoGetActivationFactory(class_name->get(), abi::kIidGlobalizationPreferencesStatics,
+                                      reinterpret_cast<void**>(statics.GetAddressOf()));
+  if (FAILED(hr)) return std::unexpected(hresult_error(hr));
+  ComPtr<abi::IStringVectorView> languages;
+  hr = statics->get_Languages(languages.GetAddressOf());
+  if (FAILED(hr)) return std::unexpected(hresult_error(hr));
+  if (!languages) return std::unexpected(Error::platform(0, ""));
+  UINT32 count = 0;
+  hr = languages->get_Size(&count);
+  if (FAILED(hr)) return std::unexpected(hresult_error(hr));
+  std::vector<std::string> tags;
+  for (UINT32 i = 0; i < count; ++i) {
+    HString tag;
+    hr = languages->GetAt(i, tag.put());
+    if (FAILED(hr)) return std::unexpected(hresult_error(hr));
+    tags.push_back(tag.text());
+  }
+  return tags;
 }
 
-}  // namespace
-
 std::optional<std::string> first_user_language() {
-  OwnedString class_name;
-  if (FAILED(
-          WindowsCreateString(abi::kGlobalizationPreferencesClass,
-                              static_cast<UINT32>(std::wcslen(abi::kGlobalizationPreferencesClass)),
-                              &class_name.value))) {
-    return std::nullopt;
-  }
-  ComPtr<abi::IGlobalizationPreferencesStatics> statics;
-  if (FAILED(RoGetActivationFactory(class_name.value, abi::kIidGlobalizationPreferencesStatics,
-                                    reinterpret_cast<void**>(statics.GetAddressOf())))) {
-    return std::nullopt;
-  }
-  ComPtr<abi::IStringVectorView> languages;
-  if (FAILED(statics->get_Languages(languages.GetAddressOf())) || !languages) return std::nullopt;
-  UINT32 count = 0;
-  if (FAILED(languages->get_Size(&count)) || count == 0) return std::nullopt;
-  OwnedString first;
-  if (FAILED(languages->GetAt(0, &first.value))) return std::nullopt;
-  return text_of(first.value);
+  const auto tags = user_languages();
+  if (!tags || tags->empty()) return std::nullopt;
+  return tags->front();
 }
 
 Language guess_ui_language() {

@@ -11,20 +11,10 @@
 
 #include <string>
 
+#include "tool_output.h"
 #include "win/base/text.h"
 
 namespace {
-
-int write_whole(const std::wstring& target, const std::string& text) {
-  const std::wstring temporary = target + L".tmp";
-  const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 3;
-  DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
-  return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 4;
-}
 
 // Several openers may append at once: the file is opened without sharing, tried again while
 // another holds it, and written in one call.
@@ -60,5 +50,5 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   std::string text;
   for (int i = 2; i < argc; ++i) text += tessivo::win::narrow(argv[i]) + "\n";
-  return write_whole(argv[1], text);
+  return tessivo::test::write_by_rename(argv[1], text);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "text/text.h"
+#include "tool_output.h"
 #include "win/shell/ui_language.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -16,13 +17,5 @@ int wmain(int argc, wchar_t** argv) {
   const tessivo::Language language = tessivo::win::guess_ui_language();
   const std::string line =
       (tag ? *tag : "-") + " " + std::string(tessivo::LANGUAGES[language].code) + "\n";
-  const std::wstring target = argv[1];
-  const std::wstring temporary = target + L".tmp";
-  const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 3;
-  DWORD written = 0;
-  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  CloseHandle(file);
-  return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 4;
+  return tessivo::test::write_by_rename(argv[1], line);
 }
