@@ -15,10 +15,12 @@ const prompt = 'Who is "this"? \\ <b>&amp;</b> é 😀\u2028\nnext line';
 const session = (t, { page, path, kind, ...query } = {}) =>
   aiModeSession(t, { page, path, kind, query: { png, prompt, ...query } });
 
+// The field at 1 s, the page's own script at 3 s, the picture attached at 3.5 s and uploaded
+// at 5.5 s.
+const late = { fieldAfter: 1000, readyAfter: 3000, attachAfter: 500, uploadAfter: 2000 };
+
 test('chat on a page that readies itself late: one paste, the prompt exactly, sent once enabled', async (t) => {
-  const s = await session(t, {
-    page: { fieldAfter: 1000, readyAfter: 3000, attachAfter: 500, uploadAfter: 2000 },
-  });
+  const s = await session(t, { page: late });
   assert.equal(s.prepared.url, 'https://www.google.com/ai');
   await s.at(2999);
   assert.deepEqual(await standInRecord(s.page), { pastes: 1, files: 0, sends: [], enabledAt: null });
@@ -43,10 +45,11 @@ test('an empty prompt is typed as nothing and sent', async (t) => {
   assert.deepEqual(await s.webview.reports(), ['sent']);
 });
 
-test('answer: growing partials, then one answer; the earlier turn and the warning left out', async (t) => {
+test('answer on a late page: growing partials, then one answer; the earlier turn and the warning left out', async (t) => {
   const s = await session(t, {
     kind: 'answer',
     page: {
+      ...late,
       answer: [
         { after: 1000, parts: ['Paris'] },
         { after: 2000, parts: ['Paris is', 'the capital'] },
@@ -57,7 +60,12 @@ test('answer: growing partials, then one answer; the earlier turn and the warnin
     },
   });
   assert.equal(s.prepared.url, 'https://www.google.com/ai');
-  await s.at(3500);
+  await s.at(5500);
+  const seen = await standInRecord(s.page);
+  assert.equal(seen.pastes, 1);
+  assert.deepEqual(seen.sends, [{ value: prompt, at: s.start + 5500 }]);
+  assert.deepEqual(await s.webview.reports(), []);
+  await s.at(5500 + 3500);
   assert.deepEqual(await s.webview.reports(), [
     'partial:Paris',
     'partial:Paris is\nthe capital',

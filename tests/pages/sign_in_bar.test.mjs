@@ -43,14 +43,15 @@ const strip = (frame) =>
     };
   });
 
-async function stripContext(t, { texts, cookies = [] } = {}) {
+async function stripContext(t, { texts, cookies = [], runs = 1 } = {}) {
   const browser = await launch();
   t.after(() => browser.close());
   const page = await newPage(browser);
   const context = page.context();
   await context.addCookies(cookies);
   await context.addInitScript(keepShadowRoots);
-  await context.addInitScript(queryPage('sign-in', { texts }).script);
+  const { script } = queryPage('sign-in', { texts });
+  for (let i = 0; i < runs; i++) await context.addInitScript(script);
   const pages = ['https://www.google.com', 'https://images.google.com', 'https://accounts.google.com'];
   for (const origin of pages) {
     await serve(context, origin, '<!DOCTYPE html><html><body><p>page</p></body></html>');
@@ -136,6 +137,12 @@ test('texts with quotes, ampersands, backslashes, markup and line separators sho
   assert.equal(seen.button.title, texts.Hide);
   assert.equal(seen.button.label, texts.Hide);
   assert.equal(await page.evaluate(() => window.broken), undefined);
+});
+
+test('a strip already there is not shown twice', async (t) => {
+  const { page } = await stripContext(t, { runs: 2 });
+  await page.goto('https://www.google.com/search?udm=50');
+  assert.equal(await page.locator('#tessivo-sign-in').count(), 1);
 });
 
 test('either sign-in cookie keeps the strip away', async (t) => {
