@@ -11,22 +11,9 @@
 
 #include "base/error.h"
 #include "base/rect.h"
+#include "query/records.h"
 
 namespace tessivo {
-
-struct QueryResult {
-  struct Url {  // a page for the program's browser window and a script to run there
-    std::string address;
-    std::string script;
-  };
-  struct Page {  // an upload page for the default browser
-    std::string html;
-  };
-  struct Failed {
-    std::string text;
-  };
-  std::variant<Url, Page, Failed> value;
-};
 
 struct VoiceEvent {
   struct Listening {};

@@ -8,7 +8,7 @@
 namespace tessivo {
 
 struct Placeholder {
-  std::string_view name;   // "{path}", "{version}"... or "{}"
+  std::string_view name;  // "{path}", "{version}"... or "{}"
   std::string_view value;
 };
 
@@ -16,5 +16,10 @@ struct Placeholder {
 // "{}" takes the next of the "{}" values, in the order given (a "{}" left over stays as it
 // is). Values put in are never searched again, so a value holding "{path}" stays as written.
 std::string fill(std::string_view text, std::initializer_list<Placeholder> values);
+
+// Fills a page or script template, whose code is full of "{": its markers are "@@name@@"
+// (given whole as the names), which no script or page code holds. One pass, as fill: a
+// value put in is never searched again; an "@@" that begins no given marker stays.
+std::string fill_markers(std::string_view text, std::initializer_list<Placeholder> values);
 
 }  // namespace tessivo

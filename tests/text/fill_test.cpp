@@ -65,5 +65,27 @@ TEST(Fill, Cases) {
   for (const auto& c : cases) EXPECT_EQ(fill_with(c.text, c.values), c.expected) << c.name;
 }
 
+TEST(FillMarkers, Cases) {
+  const struct {
+    const char* name;
+    std::string_view text;
+    std::string expected;
+  } cases[] = {
+      {"markers among script braces", "const a = {x: @@a@@}; if (b) { f(@@b@@); }",
+       "const a = {x: \"A\"}; if (b) { f({}); }"},
+      {"repeated marker", "@@a@@@@a@@", "\"A\"\"A\""},
+      {"a value holding a marker is not searched again", "[@@b@@|@@c@@]", "[{}|@@a@@]"},
+      {"unknown marker stays", "@@d@@ @@a@@", "@@d@@ \"A\""},
+      {"lone and tripled at signs", "a@b @@ @@@a@@", "a@b @@ @\"A\""},
+      {"at the very end", "x@@", "x@@"},
+      {"empty text", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fill_markers(c.text, {{"@@a@@", "\"A\""}, {"@@b@@", "{}"}, {"@@c@@", "@@a@@"}}),
+              c.expected)
+        << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tessivo

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "clipboard/clipboard_blocks.h"
+#include "shell_fixtures.h"
 #include "win/base/handles.h"
 
 namespace tessivo::win {
@@ -19,8 +20,7 @@ namespace {
 class Clipboard : public testing::Test {
  protected:
   void SetUp() override {
-    window_.reset(CreateWindowExW(0, L"STATIC", L"clipboard test", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                  nullptr, GetModuleHandleW(nullptr), nullptr));
+    window_ = test::make_message_window(L"clipboard test");
     ASSERT_TRUE(window_);
   }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "win/base/handles.h"
 #include "win/tray/tray_icon.h"
 
 namespace tessivo::test {
@@ -23,6 +24,12 @@ bool wait_until(F condition, std::chrono::milliseconds timeout) {
     if (std::chrono::steady_clock::now() >= end) return false;
     Sleep(20);
   }
+}
+
+// A message-only window, which receives posted messages and shows nothing.
+inline win::UniqueWindow make_message_window(const wchar_t* title) {
+  return win::UniqueWindow(CreateWindowExW(0, L"STATIC", title, 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                           nullptr, GetModuleHandleW(nullptr), nullptr));
 }
 
 // Sets (or, with none, removes) an environment variable for one test.
