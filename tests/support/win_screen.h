@@ -11,10 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <thread>
 #include <vector>
 
 #include "image/image.h"
+#include "image/png.h"
+#include "test_support.h"
 #include "win/base/handles.h"
 #include "win/gdi/gdi.h"
 
@@ -148,6 +152,14 @@ inline ScreenImage screen_when(const std::function<bool(const ScreenImage&)>& co
   return shot;
 }
 
+// Leaves a reading of the screen as a PNG file in the test output folder.
+inline void save_for_a_person(const ScreenImage& shot, const char* name) {
+  if (auto png = encode_png(shot.image)) {
+    write_file(output_dir() / name,
+               std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+  }
+}
+
 inline COLORREF dimmed(COLORREF c) {
   return RGB(GetRValue(c) * 120 >> 8, GetGValue(c) * 120 >> 8, GetBValue(c) * 120 >> 8);
 }
@@ -232,6 +244,23 @@ inline void send_key(WORD key) {
   inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(2, inputs, sizeof inputs[0]);
   pump_for(std::chrono::milliseconds(60));
+}
+
+// Keys held together, in one SendInput: pressed in order, released in the reverse order.
+// Whether every event went in; the caller waits for them to arrive.
+inline bool send_chord(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> inputs;
+  const auto add = [&](WORD key, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = flags;
+    inputs.push_back(input);
+  };
+  for (const WORD key : keys) add(key, 0);
+  for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) add(*it, KEYEVENTF_KEYUP);
+  return SendInput(UINT(inputs.size()), inputs.data(), sizeof inputs[0]) == inputs.size();
 }
 
 inline RECT virtual_screen() {
