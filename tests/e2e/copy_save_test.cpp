@@ -24,12 +24,13 @@ using namespace std::chrono_literals;
 namespace tessivo::e2e {
 namespace {
 
+// The pattern, and the part of it that the drag of `select` takes.
+constexpr RECT kPattern{400, 200, 1300, 800};
+constexpr RECT kSelected{650, 350, 850, 460};
+constexpr POINT kOverNothing{100, 100};
+
 namespace fs = std::filesystem;
 using namespace test;
-
-constexpr RECT kPattern{400, 200, 1300, 800};
-constexpr RECT kSelected{650, 350, 850, 460};  // what the drag below selects
-constexpr POINT kOverNothing{100, 100};
 
 std::string text_of(const fs::path& path) { return win::narrow(path.native()); }
 
