@@ -10,6 +10,7 @@
 
 #include "../tests/draw/agg_reference.h"
 #include "draw/painter.h"
+#include "medians.h"
 
 namespace tessivo {
 namespace {
@@ -192,17 +193,9 @@ void theirs(benchmark::State& state, const std::string& name, double fineness) {
   }
 }
 
-// Collects the medians and prints the ratios after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints the ratios after the usual table.
+class RatioReporter : public bench::MedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n%-10s %12s %12s %8s %12s %8s\n", "scene", "ours ms", "agg ms", "agg/ours",
@@ -215,9 +208,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%-10s %12.2f %12.2f %8.2f %12.2f %8.2f\n", name.c_str(), o, a, a / o, f, f / o);
     }
   }
-
- private:
-  std::map<std::string, double> medians_;
 };
 
 }  // namespace

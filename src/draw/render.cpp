@@ -3,6 +3,7 @@
 #include "draw/composite.h"
 #include "draw/painter.h"
 #include "draw/shapes.h"
+#include "selection/selection.h"
 
 namespace tessivo {
 
@@ -21,8 +22,15 @@ std::optional<Image> render_selection(const Image& frozen, IntRect selection,
   if (!layer) return std::nullopt;
   Painter painter(layer->view());
   draw_shapes_offset(painter, shapes, area.left, area.top);
+  // Every shape paints inside its bounds: the layer beyond them is transparent, and never
+  // read, so that a few shapes on a large picture cost only their own area.
+  IntRect painted;
+  for (const Shape& shape : shapes) painted = rect_union(painted, shape.bounds());
+  painted = painted.intersection(area);
+  if (painted.is_empty()) return picture;
   blit_premultiplied(picture.pixels, picture.width, layer->view(), 0, 0,
-                     {0, 0, int32_t(picture.width), int32_t(picture.height)});
+                     {painted.left - area.left, painted.top - area.top, painted.right - area.left,
+                      painted.bottom - area.top});
   return picture;
 }
 

@@ -2,11 +2,14 @@
 // What the editor asks of the window it lives in. The editor itself is platform-neutral: it
 // never calls the system, it asks its host to arm timers, repaint areas, capture the mouse,
 // change the cursor, read keys and the cursor position, grab the screen and make the back
-// buffer. The overlay window implements this on Win32; tests implement it with fakes.
+// buffer, and to carry a picture out: the clipboard, the save dialog, folders and files, the
+// notices and the recorder. The overlay window implements this on Win32; tests implement it
+// with fakes.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +18,7 @@
 #include "capture/frozen_screen.h"
 #include "draw/pixmap.h"
 #include "image/image.h"
+#include "shell/file_names.h"
 
 namespace tessivo {
 
@@ -101,6 +105,51 @@ class EditorHost {
   virtual Result<void> start_text_reading(Image picture, uint64_t run) = 0;
   // The text on the clipboard, line feeds as CR LF.
   virtual Result<void> copy_text(std::string_view text) = 0;
+  // The ways out. Paths are UTF-16 units, handed on unit for unit as the dialog, the
+  // settings or the system gave them.
+  // The picture on the clipboard, as the overlay window's; the Windows error otherwise.
+  virtual Result<void> copy_image_to_clipboard(const Image& picture) = 0;
+  // The computer's local time now.
+  virtual LocalTime local_time() = 0;
+  // The Screenshots folder (created when missing), else Pictures, else ".".
+  virtual std::u16string default_screenshot_folder() = 0;
+  // Windows' "Save As" in `folder` suggesting `name` for one kind of file (`extension`
+  // without the point); nothing when the user cancels. Runs a modal loop.
+  virtual std::optional<std::u16string> save_file_dialog(std::u16string_view folder,
+                                                         std::string_view name,
+                                                         std::string_view extension) = 0;
+  // The folder and its missing parents.
+  virtual Result<void> create_folders(std::u16string_view folder) = 0;
+  // The folder joined with "stem.extension", or else "stem (2).extension" and so on: the
+  // first one whose metadata cannot be read. Nothing reserves it.
+  virtual std::u16string unique_file_path(std::u16string_view folder, std::string_view stem,
+                                          std::string_view extension) = 0;
+  // A new file with the bytes, only where nothing has that name: something that has it is
+  // never opened, and the error is one that is_file_exists_error() knows. A failed write
+  // deletes the file this call made.
+  virtual Result<void> create_new_file(std::u16string_view path,
+                                       std::span<const uint8_t> bytes) = 0;
+  // The bytes become the file's whole content through a temporary file beside it; on any
+  // failure the file stays as it was.
+  virtual Result<void> replace_file(std::u16string_view path, std::span<const uint8_t> bytes) = 0;
+  // The information balloon of a saved screenshot (printed too), remembering the file for a
+  // click on it.
+  virtual void notify_screenshot_saved(std::u16string_view path, bool copied) = 0;
+  // The recording control panel's time label, in pixels at that scale.
+  virtual int32_t recording_time_label_width(float scale) = 0;
+  // Hands the region to the recorder with its control panel at `panel` on that monitor, all
+  // in screen coordinates; the recorder reports its own failures.
+  virtual void start_recording(const IntRect& region, const IntRect& panel, const IntRect& monitor,
+                               float scale) = 0;
 };
+
+// The Windows errors of a name that is taken: "The file exists." and "Cannot create a file
+// when that file already exists.".
+inline constexpr uint32_t kFileExistsCode = 80;
+inline constexpr uint32_t kAlreadyExistsCode = 183;
+inline bool is_file_exists_error(const Error& error) {
+  return error.kind() == Error::Kind::Os &&
+         (error.code() == kFileExistsCode || error.code() == kAlreadyExistsCode);
+}
 
 }  // namespace tessivo

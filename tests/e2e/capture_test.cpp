@@ -31,13 +31,6 @@ constexpr COLORREF kAccent = RGB(47, 111, 235);
 // Another process paints, and the X server shows a paint a moment after it was made.
 constexpr auto kPaintWait = 10s;
 
-void save_for_a_person(const ScreenImage& shot, const char* name) {
-  if (auto png = encode_png(shot.image)) {
-    test::write_file(test::output_dir() / name,
-                     std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
-  }
-}
-
 // Points a quarter along each side of `r`, clear of the selection's handles: on the edge
 // inside `r` (`offset` 0), or `offset` pixels out from it.
 std::array<POINT, 4> edge_points(const RECT& r, int offset) {
@@ -86,19 +79,11 @@ class Capture : public ::testing::Test {
     pattern_ = make_pattern_window(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPattern);
     ASSERT_TRUE(pattern_);
 
-    // Start-up deletes the old recordings just after it registered the hotkey: once this
-    // folder is gone the hotkey is the program's, without racing it for the keys.
-    const fs::path recordings = box_.temp / "Tessivo" / "recordings";
-    fs::create_directories(recordings);
-    auto started = Process::start(fs::path(TESSIVO_PROGRAM), box_);
-    ASSERT_TRUE(started) << started.error().text();
-    program_ = std::move(*started);
-    main_ = program_->wait_for_window(L"Tessivo.main", 30s);
-    ASSERT_NE(main_, nullptr) << program_->error_output();
-    overlay_ = program_->wait_for_window(L"Tessivo.overlay", 30s);
-    ASSERT_NE(overlay_, nullptr) << program_->error_output();
-    ASSERT_TRUE(pump_until([&] { return !fs::exists(recordings); }, 30s))
-        << program_->error_output();
+    auto ready = start_ready_program(fs::path(TESSIVO_PROGRAM), box_);
+    ASSERT_TRUE(ready) << ready.error().text();
+    program_ = std::move(ready->process);
+    main_ = ready->main;
+    overlay_ = ready->overlay;
     EXPECT_FALSE(IsWindowVisible(overlay_));
     // The screen as it is with the program running (its notification-area icon may show).
     before_ = settled_screen(kStripes);

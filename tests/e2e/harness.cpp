@@ -318,4 +318,35 @@ void Process::kill() {
   }
 }
 
+Result<ReadyProgram> start_ready_program(const std::filesystem::path& program,
+                                         const Sandbox& sandbox, const StartOptions& options) {
+  // Start-up deletes the old recordings just after it registered the hotkey: once this folder
+  // is gone the hotkey is the program's, without racing it for the keys.
+  const std::filesystem::path recordings = sandbox.temp / "Tessivo" / "recordings";
+  std::filesystem::create_directories(recordings);
+  auto started = Process::start(program, sandbox, options);
+  if (!started) return std::unexpected(started.error());
+  ReadyProgram ready{std::move(*started)};
+  const auto serving = [](auto condition) {
+    return wait_until(
+        [&] {
+          MSG msg;
+          while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+          return condition();
+        },
+        std::chrono::seconds(30));
+  };
+  const auto missing = [&](std::string what) {
+    return fail(what + " did not come: " + ready.process->error_output());
+  };
+  if (!serving([&] { return (ready.main = ready.process->find_window(L"Tessivo.main")); })) {
+    return missing("the main window");
+  }
+  if (!serving([&] { return (ready.overlay = ready.process->find_window(L"Tessivo.overlay")); })) {
+    return missing("the overlay");
+  }
+  if (!serving([&] { return !std::filesystem::exists(recordings); })) return missing("the hotkey");
+  return ready;
+}
+
 }  // namespace tessivo::e2e

@@ -76,6 +76,19 @@ class Process {
   HANDLE watcher_ = nullptr;
 };
 
+// tessivo.exe started in a sandbox, ready for the capture hotkey.
+struct ReadyProgram {
+  std::unique_ptr<Process> process;
+  HWND main = nullptr;
+  HWND overlay = nullptr;
+};
+
+// Starts the program and waits until its main window and its overlay exist and start-up has
+// registered the hotkey, serving this thread's windows meanwhile. The error says what did not
+// come, with what the program wrote to its error stream.
+Result<ReadyProgram> start_ready_program(const std::filesystem::path& program,
+                                         const Sandbox& sandbox, const StartOptions& options = {});
+
 // Waits for a condition, polling every 20 ms.
 template <typename F>
 bool wait_until(F condition, std::chrono::milliseconds timeout) {

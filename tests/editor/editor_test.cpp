@@ -548,30 +548,42 @@ TEST_F(EditorTest, CommandKeysReachTheirCommandsOnlyWhileIdle) {
   struct Case {
     std::set<uint32_t> held;
     uint32_t key;
-    std::vector<std::string> calls;
+    std::vector<std::string> calls;  // the commands' stand-ins, or the host's first way out
   };
   const std::vector<Case> cases = {
-      {{}, kKeyReturn, {"copy"}},
-      {{kKeyShift, kKeyControl}, kKeyReturn, {"copy"}},  // Enter with any modifiers
-      {{kKeyControl}, 'C', {"copy"}},
-      {{kKeyControl}, 'S', {"save"}},
-      {{kKeyControl, kKeyShift}, 'S', {"save(ask)"}},
+      {{}, kKeyReturn, {"copy_image_to_clipboard"}},
+      {{kKeyShift, kKeyControl}, kKeyReturn, {"copy_image_to_clipboard"}},  // any modifiers
+      {{kKeyControl}, 'C', {"copy_image_to_clipboard"}},
+      {{kKeyControl}, 'S', {"create_folders"}},
+      {{kKeyControl, kKeyShift}, 'S', {"save_file_dialog"}},
       {{kKeyControl}, 'M', {"mask"}},
       {{kKeyControl}, 'R', {"record"}},
       {{kKeyControl}, 'Q', {}},  // any other key with Ctrl does nothing
       {{}, 'C', {}},
       {{}, 'S', {}},
   };
+  // A failing clipboard and folder keep the editor open after a copy or a save.
+  host.clipboard_error = Error::message("held");
+  host.folder_error = Error::message("denied");
   open();
-  for (const Case& c : cases) {
+  s().selection.valid = true;
+  s().selection.rect = {10, 20, 30, 40};
+  const auto calls = [&] {
+    std::vector<std::string> made = editor_stub_calls();
+    if (!host.calls.empty())
+      made.push_back(host.calls.front().substr(0, host.calls.front().find('(')));
     editor_stub_calls().clear();
+    host.calls.clear();
+    return made;
+  };
+  for (const Case& c : cases) {
+    calls();
     host.keys = c.held;
     editor.key_down(c.key, false);
-    EXPECT_EQ(editor_stub_calls(), c.calls) << c.key;
+    EXPECT_EQ(calls(), c.calls) << c.key;
     s().busy = PanelItem::of(PanelItem::Kind::Mask);
-    editor_stub_calls().clear();
     editor.key_down(c.key, false);
-    EXPECT_TRUE(editor_stub_calls().empty()) << "busy, key " << c.key;
+    EXPECT_TRUE(calls().empty()) << "busy, key " << c.key;
     s().busy = PanelItem::none();
   }
 }

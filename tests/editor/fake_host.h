@@ -1,7 +1,8 @@
 #pragma once
 // A host for the editor without a window: it hands out a prepared frozen screen and a back
 // buffer of plain memory, and records what the editor asks of it. Its timers run on a fake
-// clock that the test advances.
+// clock that the test advances; its clipboard, dialog, folders and files are plain values
+// that a test can make fail.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,15 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/utf.h"
 #include "editor/editor.h"
 #include "editor/editor_host.h"
+#include "shell/paths.h"
 
 namespace tessivo::test {
 
@@ -103,6 +107,20 @@ class FakeHost final : public EditorHost {
   std::optional<Error> text_reading_error;
   std::vector<std::string> copied_texts;
   std::optional<Error> copy_text_error;
+  // The ways out. `calls` logs them with the hiding of the window, in order, as
+  // "name(arguments)" with paths in their display form.
+  std::vector<std::string> calls;
+  std::optional<Error> clipboard_error;
+  std::vector<Image> clipboard;  // every picture copied
+  LocalTime time{2025, 1, 31, 9, 5, 3};
+  std::u16string default_folder = u"C:\\Users\\Ann\\Pictures\\Screenshots";
+  std::optional<std::u16string> dialog_answer;  // none: the user cancels
+  std::optional<Error> folder_error;
+  std::optional<Error> write_error;
+  std::vector<std::u16string> folders;                   // made, unit for unit
+  std::map<std::u16string, std::vector<uint8_t>> files;  // what exists, with its bytes
+  int names_taken_meanwhile = 0;  // free names another program takes before the creation
+  std::vector<std::pair<std::u16string, bool>> saved_notices;  // path, copied
 
   Result<FrozenScreen> grab_screen() override {
     ++grabs;
@@ -144,6 +162,73 @@ class FakeHost final : public EditorHost {
     if (copy_text_error) return std::unexpected(*copy_text_error);
     copied_texts.emplace_back(text);
     return {};
+  }
+  void hide() override {
+    ++hides;
+    calls.push_back("hide");
+  }
+
+  Result<void> copy_image_to_clipboard(const Image& picture) override {
+    calls.push_back("copy_image_to_clipboard(" + std::to_string(picture.width) + "x" +
+                    std::to_string(picture.height) + ")");
+    if (clipboard_error) return std::unexpected(*clipboard_error);
+    clipboard.push_back(picture);
+    return {};
+  }
+  LocalTime local_time() override { return time; }
+  std::u16string default_screenshot_folder() override { return default_folder; }
+  std::optional<std::u16string> save_file_dialog(std::u16string_view folder, std::string_view name,
+                                                 std::string_view extension) override {
+    calls.push_back("save_file_dialog(" + to_utf8(folder) + ", " + std::string(name) + ", " +
+                    std::string(extension) + ")");
+    return dialog_answer;
+  }
+  Result<void> create_folders(std::u16string_view folder) override {
+    calls.push_back("create_folders(" + to_utf8(folder) + ")");
+    if (folder_error) return std::unexpected(*folder_error);
+    folders.emplace_back(folder);
+    return {};
+  }
+  std::u16string unique_file_path(std::u16string_view folder, std::string_view stem,
+                                  std::string_view extension) override {
+    const std::string name = unique_file_name(stem, extension, [&](std::string_view candidate) {
+      return files.contains(join_path(folder, to_utf16(candidate)));
+    });
+    std::u16string path = join_path(folder, to_utf16(name));
+    if (names_taken_meanwhile > 0) {
+      --names_taken_meanwhile;
+      files[path] = {'o', 't', 'h', 'e', 'r'};
+    }
+    return path;
+  }
+  Result<void> create_new_file(std::u16string_view path, std::span<const uint8_t> bytes) override {
+    calls.push_back("create_new_file(" + to_utf8(path) + ")");
+    if (files.contains(std::u16string(path))) {
+      return std::unexpected(Error::os(kFileExistsCode, "The file exists."));
+    }
+    if (write_error) return std::unexpected(*write_error);
+    files[std::u16string(path)].assign(bytes.begin(), bytes.end());
+    return {};
+  }
+  Result<void> replace_file(std::u16string_view path, std::span<const uint8_t> bytes) override {
+    calls.push_back("replace_file(" + to_utf8(path) + ")");
+    if (write_error) return std::unexpected(*write_error);
+    files[std::u16string(path)].assign(bytes.begin(), bytes.end());
+    return {};
+  }
+  void notify_screenshot_saved(std::u16string_view path, bool copied) override {
+    calls.push_back("notify_screenshot_saved(" + to_utf8(path) + (copied ? ", copied)" : ")"));
+    saved_notices.emplace_back(path, copied);
+  }
+  int32_t recording_time_label_width(float scale) override { return int32_t(40 * scale); }
+  void start_recording(const IntRect& region, const IntRect& panel, const IntRect& monitor,
+                       float scale) override {
+    auto text = [](const IntRect& r) {
+      return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+             "," + std::to_string(r.bottom);
+    };
+    calls.push_back("start_recording(" + text(region) + " " + text(panel) + " " + text(monitor) +
+                    " " + std::to_string(scale) + ")");
   }
 
   // Moves the clock on, firing every timer that falls due on the way, in time order.

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/png.h"
+#include "test_support.h"
 #include "win/base/handles.h"
 #include "win/gdi/gdi.h"
 
@@ -150,6 +152,14 @@ inline ScreenImage screen_when(const std::function<bool(const ScreenImage&)>& co
   return shot;
 }
 
+// Leaves a reading of the screen as a PNG file in the test output folder.
+inline void save_for_a_person(const ScreenImage& shot, const char* name) {
+  if (auto png = encode_png(shot.image)) {
+    write_file(output_dir() / name,
+               std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+  }
+}
+
 inline COLORREF dimmed(COLORREF c) {
   return RGB(GetRValue(c) * 120 >> 8, GetGValue(c) * 120 >> 8, GetBValue(c) * 120 >> 8);
 }
@@ -226,9 +236,10 @@ inline void drag(POINT from, POINT via, POINT to) {
   send_mouse(to, MOUSEEVENTF_LEFTUP);
 }
 
-// Presses the keys in order and lets them go in reverse, in one SendInput: a chord such as
-// Ctrl+Shift+C.
-inline void send_keys(std::initializer_list<WORD> keys) {
+// Keys held together, in one SendInput: pressed in order, released in the reverse order (a
+// chord such as Ctrl+Shift+C). Whether every event went in; the caller waits for them to
+// arrive.
+inline bool send_chord(std::initializer_list<WORD> keys) {
   std::vector<INPUT> inputs;
   const auto add = [&](WORD key, DWORD flags) {
     INPUT input{};
@@ -240,7 +251,12 @@ inline void send_keys(std::initializer_list<WORD> keys) {
   };
   for (const WORD key : keys) add(key, 0);
   for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) add(*it, KEYEVENTF_KEYUP);
-  SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+  return SendInput(UINT(inputs.size()), inputs.data(), sizeof inputs[0]) == inputs.size();
+}
+
+// The chord, then a moment for the keys to arrive.
+inline void send_keys(std::initializer_list<WORD> keys) {
+  send_chord(keys);
   pump_for(std::chrono::milliseconds(60));
 }
 

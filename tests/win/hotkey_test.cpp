@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "../support/win_screen.h"
 #include "win/base/handles.h"
 
 namespace tessivo::win {
@@ -45,21 +46,7 @@ bool wait_for(const std::function<bool(const MSG&)>& match, DWORD ms) {
 }
 
 // Presses the keys in order and lets them go in reverse, in one SendInput.
-void press(std::initializer_list<WORD> keys) {
-  std::vector<INPUT> inputs;
-  auto add = [&](WORD vk, DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = flags;
-    inputs.push_back(input);
-  };
-  for (const WORD vk : keys) add(vk, 0);
-  for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) add(*it, KEYEVENTF_KEYUP);
-  ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
-            inputs.size());
-}
+void press(std::initializer_list<WORD> keys) { ASSERT_TRUE(test::send_chord(keys)); }
 
 class CaptureHotkey : public testing::Test {
  protected:

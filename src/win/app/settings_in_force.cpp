@@ -5,13 +5,13 @@
 #include "win/app/app_state.h"
 #include "win/app/notices.h"
 #include "win/base/error.h"
+#include "win/base/files.h"
 #include "win/base/handles.h"
 #include "win/guide/guide.h"
 #include "win/hotkey/hotkey.h"
 #include "win/models/models.h"
 #include "win/preferences/preferences.h"
 #include "win/shell/autostart.h"
-#include "win/shell/paths.h"
 #include "win/shell/ui_language.h"
 
 namespace tessivo::win {
@@ -21,26 +21,6 @@ namespace {
 
 FileTime file_time(const FILETIME& time) {
   return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-Result<void> write_all(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) {
-      return std::unexpected(last_os_error());
-    }
-    if (written == 0) return std::unexpected(os_error(ERROR_WRITE_FAULT));
-    bytes.remove_prefix(written);
-  }
-  return {};
-}
-
-// Writes and closes; the close can report a failed flush too.
-Result<void> write_and_close(UniqueFile file, std::string_view bytes) {
-  if (auto written = write_all(file.get(), bytes); !written) return written;
-  if (!CloseHandle(file.release())) return std::unexpected(last_os_error());
-  return {};
 }
 
 HWND as_window(WindowRef window) { return static_cast<HWND>(window); }
@@ -120,39 +100,15 @@ Result<std::string> WinSettingsFiles::read(const fs::path& file) {
 }
 
 Result<void> WinSettingsFiles::write(const fs::path& file, std::string_view bytes) {
-  UniqueFile handle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle) return std::unexpected(last_os_error());
-  return write_and_close(std::move(handle), bytes);
+  return write_file(file, file_bytes(bytes));
 }
 
 Result<bool> WinSettingsFiles::create_new(const fs::path& file, std::string_view bytes) {
-  UniqueFile handle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
-    return std::unexpected(os_error(error));
-  }
-  if (auto written = write_and_close(std::move(handle), bytes); !written) {
-    delete_file_entry(file);  // ours, and half written
-    return std::unexpected(written.error());
-  }
-  return true;
+  return win::create_new(file, file_bytes(bytes));
 }
 
 Result<void> WinSettingsFiles::create_folders(const fs::path& folder) {
-  if (folder.empty()) return {};
-  const DWORD attributes = GetFileAttributesW(folder.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
-  const fs::path parent = folder.parent_path();
-  if (!parent.empty() && parent != folder) {
-    if (auto made = create_folders(parent); !made) return made;
-  }
-  if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    return std::unexpected(last_os_error());
-  }
-  return {};
+  return win::create_folders(folder);
 }
 
 // Another program may hold the file for a moment (an editor, an indexer, a virus scanner):
@@ -161,11 +117,12 @@ Result<void> WinSettingsFiles::create_folders(const fs::path& folder) {
 Result<void> WinSettingsFiles::move_over(const fs::path& from, const fs::path& to) {
   constexpr int kTries = 11;
   for (int attempt = 1;; ++attempt) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
-    const DWORD error = GetLastError();
+    auto moved = win::move_over(from, to);
+    if (moved) return moved;
+    const uint32_t error = moved.error().code();
     const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
                       error == ERROR_LOCK_VIOLATION;
-    if (!held || attempt == kTries) return std::unexpected(os_error(error));
+    if (!held || attempt == kTries) return moved;
     Sleep(100);
   }
 }

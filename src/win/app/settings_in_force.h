@@ -9,8 +9,8 @@
 
 namespace tessivo::win {
 
-// Files by CreateFileW and MoveFileExW(MOVEFILE_REPLACE_EXISTING). Only "file not found"
-// and "path not found" count as a missing file.
+// Files through the shared Win32 file calls (win/base/files.h). Only "file not found" and
+// "path not found" count as a missing file.
 class WinSettingsFiles final : public SettingsFiles {
  public:
   FileFacts facts(const std::filesystem::path& file) override;

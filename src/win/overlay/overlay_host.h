@@ -1,6 +1,7 @@
 #pragma once
 // The editor's host on the overlay window, and the session's back buffer: a GDI canvas as large
-// as the virtual screen with the fonts its texts are drawn in.
+// as the virtual screen with the fonts its texts are drawn in. The host's ways out are the
+// clipboard, the shell's dialog and names, the shared file calls, the notices and the recorder.
 
 #include <windows.h>
 
@@ -61,6 +62,21 @@ class OverlayHost final : public EditorHost {
   void hide() override;
   Result<void> start_text_reading(Image picture, uint64_t run) override;
   Result<void> copy_text(std::string_view text) override;
+
+  Result<void> copy_image_to_clipboard(const Image& picture) override;
+  LocalTime local_time() override;
+  std::u16string default_screenshot_folder() override;
+  std::optional<std::u16string> save_file_dialog(std::u16string_view folder, std::string_view name,
+                                                 std::string_view extension) override;
+  Result<void> create_folders(std::u16string_view folder) override;
+  std::u16string unique_file_path(std::u16string_view folder, std::string_view stem,
+                                  std::string_view extension) override;
+  Result<void> create_new_file(std::u16string_view path, std::span<const uint8_t> bytes) override;
+  Result<void> replace_file(std::u16string_view path, std::span<const uint8_t> bytes) override;
+  void notify_screenshot_saved(std::u16string_view path, bool copied) override;
+  int32_t recording_time_label_width(float scale) override;
+  void start_recording(const IntRect& region, const IntRect& panel, const IntRect& monitor,
+                       float scale) override;
 
  private:
   HWND window_;

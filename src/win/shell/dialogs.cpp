@@ -10,13 +10,12 @@
 #include "shell/wide_text.h"
 #include "text/text.h"
 #include "win/base/text.h"
+#include "win/shell/paths.h"
 
 namespace tessivo::win {
 namespace {
 
 using Microsoft::WRL::ComPtr;
-
-std::u16string units_of(std::wstring_view w) { return std::u16string(w.begin(), w.end()); }
 
 std::wstring text_units(std::wstring_view w) {
   const std::u16string clean = replace_unpaired_surrogates(units_of(w));

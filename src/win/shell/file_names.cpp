@@ -2,16 +2,18 @@
 
 #include <windows.h>
 
-#include "shell/file_names.h"
 #include "win/base/text.h"
 
 namespace tessivo::win {
 
-std::string expand_name_template(std::string_view name_template) {
+LocalTime local_time_now() {
   SYSTEMTIME t;
   GetLocalTime(&t);
-  return tessivo::expand_name_template(name_template,
-                                       {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond});
+  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+std::string expand_name_template(std::string_view name_template) {
+  return tessivo::expand_name_template(name_template, local_time_now());
 }
 
 std::filesystem::path unique_file_path(const std::filesystem::path& folder, std::string_view stem,

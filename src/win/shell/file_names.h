@@ -5,7 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "shell/file_names.h"
+
 namespace tessivo::win {
+
+// The computer's local time now (GetLocalTime).
+LocalTime local_time_now();
 
 // The template expanded with the computer's local time, read once.
 std::string expand_name_template(std::string_view name_template);

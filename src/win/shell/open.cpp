@@ -12,8 +12,7 @@
 #include "shell/command_line.h"
 #include "text/fill.h"
 #include "text/text.h"
-#include "win/base/error.h"
-#include "win/base/handles.h"
+#include "win/base/files.h"
 #include "win/base/text.h"
 #include "win/shell/paths.h"
 
@@ -31,40 +30,6 @@ std::unexpected<Error> could_not_open(std::string_view target) {
 }
 
 bool started(HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; }
-
-// Creates the folder and its missing parents; the Windows error of the first failure.
-Result<void> create_folders(const std::filesystem::path& folder) {
-  if (CreateDirectoryW(folder.c_str(), nullptr)) return {};
-  DWORD error = GetLastError();
-  if (error == ERROR_ALREADY_EXISTS) {
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return {};
-    }
-    return std::unexpected(os_error(error));
-  }
-  const std::filesystem::path parent = folder.parent_path();
-  if (error != ERROR_PATH_NOT_FOUND || parent.empty() || parent == folder) {
-    return std::unexpected(os_error(error));
-  }
-  if (auto made = create_folders(parent); !made) return made;
-  if (CreateDirectoryW(folder.c_str(), nullptr)) return {};
-  error = GetLastError();
-  if (error == ERROR_ALREADY_EXISTS) return {};
-  return std::unexpected(os_error(error));
-}
-
-Result<void> write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
-  const UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::unexpected(last_os_error());
-  DWORD written = 0;
-  if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-      written != bytes.size()) {
-    return std::unexpected(last_os_error());
-  }
-  return {};
-}
 
 std::uint64_t unix_milliseconds_now() {
   FILETIME now;
@@ -110,7 +75,7 @@ Result<void> open_in_default_browser(std::string_view html) {
   clean_temp_folder(60);
   const std::filesystem::path page =
       folder / ("query-" + std::to_string(unix_milliseconds_now()) + ".html");
-  if (auto written = write_whole_file(page, html); !written) return written;
+  if (auto written = write_file(page, file_bytes(html)); !written) return written;
   const std::string page_text = narrow(page.native());
   const auto command = https_command();
   if (command && start_browser(*command, file_address(page_text))) return {};

@@ -23,8 +23,6 @@ struct DispositionInfoEx {
 constexpr DWORD kDispositionDelete = 0x1, kDispositionPosix = 0x2,
                 kDispositionIgnoreReadOnly = 0x10;
 
-std::u16string units_of(std::wstring_view w) { return std::u16string(w.begin(), w.end()); }
-
 std::optional<std::u16string> environment_variable(std::u16string_view name) {
   const std::wstring key(name.begin(), name.end());
   std::wstring value(256, L'\0');
@@ -188,6 +186,8 @@ void delete_entry_tree(const Folder& folder, const Entry& entry) {
 }  // namespace
 
 PathEnvironment system_path_environment() { return {environment_variable, system_temp_directory}; }
+
+std::u16string units_of(std::wstring_view w) { return std::u16string(w.begin(), w.end()); }
 
 std::filesystem::path to_path(std::u16string_view units) {
   return std::filesystem::path(std::wstring(units.begin(), units.end()));

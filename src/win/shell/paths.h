@@ -13,7 +13,9 @@ namespace tessivo::win {
 // The process's environment variables and the system's temporary directory.
 PathEnvironment system_path_environment();
 
+// Paths and their UTF-16 units, either way unit for unit.
 std::filesystem::path to_path(std::u16string_view units);
+std::u16string units_of(std::wstring_view units);
 
 std::filesystem::path build_settings_path();
 std::filesystem::path browser_data_dir();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "win/base/files.h"
 #include "win/base/handles.h"
 
 namespace tessivo::win {
@@ -11,20 +12,12 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-bool write_all(HANDLE file, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), want, &written, nullptr) || written == 0) return false;
-    bytes = bytes.subspan(written);
-  }
-  return true;
-}
-
 class WinOutputFile : public OutputFile {
  public:
   explicit WinOutputFile(UniqueFile file) : file_(std::move(file)) {}
-  bool write(std::span<const std::uint8_t> bytes) override { return write_all(file_.get(), bytes); }
+  bool write(std::span<const std::uint8_t> bytes) override {
+    return write_all(file_.get(), bytes).has_value();
+  }
 
  private:
   UniqueFile file_;
@@ -75,7 +68,7 @@ bool WinUpdateFiles::remove_file(const std::filesystem::path& file) {
 void WinUpdateFiles::append(const std::filesystem::path& file, std::string_view text) {
   UniqueFile out(CreateFileW(file.c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (out) write_all(out.get(), {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  if (out) (void)write_all(out.get(), file_bytes(text));
 }
 
 }  // namespace tessivo::win

@@ -1,0 +1,45 @@
+#pragma once
+// Writing files so that no failure loses what was there: a new file only where nothing of
+// that name exists, and a replacement that goes through a temporary file beside the target,
+// so that the old file stays whole until the new bytes are safely on disk.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace tessivo::win {
+
+using FileBytes = std::span<const std::uint8_t>;
+
+inline FileBytes file_bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Every byte, in chunks of at most 1 MiB.
+Result<void> write_all(HANDLE file, FileBytes bytes);
+
+// Created, or truncated when it exists.
+Result<void> write_file(const std::filesystem::path& file, FileBytes bytes);
+
+// Created only when nothing of that name exists: false when something does, which is then
+// neither opened for writing nor changed. A write that fails deletes the file this call made.
+Result<bool> create_new(const std::filesystem::path& file, FileBytes bytes);
+
+// The folder and its missing parents. Something of that name that is not a folder is an
+// error.
+Result<void> create_folders(const std::filesystem::path& folder);
+
+// Renames `from` to `to`, replacing `to`, and returns only once the move is on disk.
+Result<void> move_over(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The bytes become the file's whole content: written to a temporary file of its own name
+// beside it, flushed, then moved over the file. Any failure leaves the file as it was and
+// deletes the temporary one.
+Result<void> replace_file(const std::filesystem::path& file, FileBytes bytes);
+
+}  // namespace tessivo::win

@@ -1,0 +1,69 @@
+#pragma once
+// The position pattern: a window of tests/tools/win/pattern_window.exe, started by the test,
+// whose every pixel's colour names its own screen position, so that a picture taken of it
+// shows any offset, flip or mix-up of rows and columns.
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "../support/win_screen.h"
+#include "harness.h"
+#include "image/image.h"
+
+namespace tessivo::e2e {
+
+// The pattern's colour at screen position (x, y), for positions from 0 to 4095.
+inline COLORREF pattern_colour(int32_t x, int32_t y) {
+  return RGB(x & 0xFF, y & 0xFF, ((x >> 8) & 0x0F) | (((y >> 8) & 0x0F) << 4));
+}
+
+// The window at `r` (screen coordinates), once the screen shows it; an error otherwise.
+inline Result<std::unique_ptr<Process>> start_pattern_window(const Sandbox& box, const RECT& r) {
+  StartOptions options;
+  options.arguments = {std::to_wstring(r.left), std::to_wstring(r.top), std::to_wstring(r.right),
+                       std::to_wstring(r.bottom)};
+  auto started =
+      Process::start(std::filesystem::path(TESSIVO_TOOLS_DIR) / "pattern_window.exe", box, options);
+  if (!started) return started;
+  const POINT corners[] = {
+      {r.left, r.top}, {r.right - 1, r.bottom - 1}, {r.left + 7, r.bottom - 3}};
+  const test::ScreenImage shot = test::screen_when(
+      [&](const test::ScreenImage& s) {
+        for (const POINT p : corners) {
+          if (s.at(p.x, p.y) != pattern_colour(p.x, p.y)) return false;
+        }
+        return true;
+      },
+      std::chrono::seconds(20));
+  for (const POINT p : corners) {
+    if (shot.image.pixels.empty() || shot.at(p.x, p.y) != pattern_colour(p.x, p.y)) {
+      return fail("the pattern window did not show at " + std::to_string(p.x) + "," +
+                  std::to_string(p.y));
+    }
+  }
+  return started;
+}
+
+// Where a picture (blue, green, red, alpha, rows top-down) whose top-left pixel was taken at
+// screen position `origin` first differs from the pattern, as "x,y: seen r g b" in screen
+// coordinates; empty when every pixel is the pattern's.
+inline std::string pattern_mismatch(const Image& picture, POINT origin) {
+  for (uint32_t y = 0; y < picture.height; ++y) {
+    for (uint32_t x = 0; x < picture.width; ++x) {
+      const uint8_t* p = picture.pixels.data() + (std::size_t(y) * picture.width + x) * 4;
+      const int32_t sx = origin.x + int32_t(x), sy = origin.y + int32_t(y);
+      if (RGB(p[2], p[1], p[0]) != pattern_colour(sx, sy)) {
+        return std::to_string(sx) + "," + std::to_string(sy) + ": seen " + std::to_string(p[2]) +
+               " " + std::to_string(p[1]) + " " + std::to_string(p[0]);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace tessivo::e2e
