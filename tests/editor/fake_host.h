@@ -152,7 +152,6 @@ class FakeHost final : public EditorHost {
   void set_cursor(EditorCursor c) override { cursor = c; }
   std::optional<IntPoint> cursor_position() override { return cursor_screen; }
   bool key_down(uint32_t virtual_key) override { return keys.contains(virtual_key); }
-  void hide() override { ++hides; }
   Result<void> start_text_reading(Image picture, uint64_t run) override {
     if (text_reading_error) return std::unexpected(*text_reading_error);
     text_readings.push_back({std::move(picture), run});
