@@ -19,8 +19,8 @@
 #include "color/color.h"
 #include "draw/pixmap.h"
 #include "editor/editor_host.h"
-#include "editor/panel_item.h"
 #include "image/image.h"
+#include "panel/panel.h"
 #include "selection/selection.h"
 #include "settings/settings.h"
 

@@ -6,6 +6,7 @@
 #include "win/app/notices.h"
 #include "win/base/text.h"
 #include "win/capture/capture.h"
+#include "win/models/models.h"
 
 namespace tessivo::win {
 namespace {
@@ -147,5 +148,9 @@ bool OverlayHost::key_down(uint32_t virtual_key) {
 }
 
 void OverlayHost::hide() { ShowWindow(window_, SW_HIDE); }
+
+std::optional<float> OverlayHost::model_download_fraction() {
+  return win::model_download_fraction();
+}
 
 }  // namespace tessivo::win

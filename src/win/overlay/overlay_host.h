@@ -59,6 +59,7 @@ class OverlayHost final : public EditorHost {
   std::optional<IntPoint> cursor_position() override;
   bool key_down(uint32_t virtual_key) override;
   void hide() override;
+  std::optional<float> model_download_fraction() override;
 
  private:
   HWND window_;
