@@ -71,7 +71,9 @@ TEST(IconPathTest, EveryIconOfTheTableParses) {
     EXPECT_EQ(size_t(entry.id), i);
     EXPECT_FALSE(entry.parts.empty());
     for (const IconPart& part : entry.parts) {
-      if (part.kind != IconPart::Kind::Circle) EXPECT_TRUE(parse_icon_path(part.path));
+      if (part.kind != IconPart::Kind::Circle) {
+        EXPECT_TRUE(parse_icon_path(part.path));
+      }
     }
   }
   EXPECT_EQ(icon_parts(tool_icon(Tool::MagicPencil)).data(), icon_table()[7].parts.data());

@@ -161,7 +161,9 @@ TEST(DrawPanelTest, UndoNeedsShapesAndHoverNeedsAnEnabledButton) {
     EXPECT_EQ(background(p, undo) != body, c.undo_hovered);
     EXPECT_EQ(background(p, close) != body, c.close_hovered);
     EXPECT_GT(brightest(p, close), 200);
-    if (c.close_hovered) EXPECT_GT(background(p, close).r, body.r + 15);
+    if (c.close_hovered) {
+      EXPECT_GT(background(p, close).r, body.r + 15);
+    }
   }
   // The active tool: white on the accent.
   Pixmap p = make_pixmap(420, 60);
@@ -216,7 +218,9 @@ TEST(DrawPanelTest, LevelBars) {
     EXPECT_LT(stub.r, 80);
     const Bgra far = at(p, 22, 27);
     EXPECT_EQ(far.b > 150 && far.r < 80, c.filled_far);
-    if (!c.filled_far) EXPECT_EQ(far.a, 46);  // the track: (236, 236, 236) at alpha 46
+    if (!c.filled_far) {
+      EXPECT_EQ(far.a, 46);  // the track: (236, 236, 236) at alpha 46
+    }
     EXPECT_EQ(at(p, 16, 24), (Bgra{0, 0, 0, 0}));
     EXPECT_EQ(at(p, 25, 27), (Bgra{0, 0, 0, 0}));
   }

@@ -457,7 +457,9 @@ TEST_F(ChromeTest, TheSpokenQuestionsStates) {
     EXPECT_EQ(content->text, c.text);
     EXPECT_EQ(content->anchor, PanelItem::of_query(0));
     EXPECT_EQ(content->dot, c.dot);
-    if (c.dot != BubbleDot::None) EXPECT_EQ(content->dot_colour, c.colour);
+    if (c.dot != BubbleDot::None) {
+      EXPECT_EQ(content->dot_colour, c.colour);
+    }
     // The panel shows the question's button red while it listens and the words still come.
     EXPECT_EQ(panel_view(s(), std::nullopt).listening,
               c.listening && (!c.released || c.heard.empty()));
