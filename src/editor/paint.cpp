@@ -18,27 +18,13 @@ struct Area {
   int32_t dx = 0;
   int32_t dy = 0;
 
-  IntRect local(const IntRect& r) const { return moved(r, -dx, -dy); }
-  PanelLayout local(PanelLayout p) const {
-    for (PanelButton& b : p.items) b.rect = local(b.rect);
-    for (IntRect& r : p.separators) r = local(r);
-    p.panel = local(p.panel);
-    p.monitor = local(p.monitor);
-    return p;
+  IntRect local(const IntRect& r) const {
+    return {r.left - dx, r.top - dy, r.right - dx, r.bottom - dy};
   }
   PaletteLayout local(PaletteLayout p) const {
     for (IntRect& r : p.swatches) r = local(r);
     p.palette = local(p.palette);
     return p;
-  }
-  // A text a painter placed in the area, back in image coordinates for the text pass.
-  ChromeText global(ChromeText t) const {
-    t.rect = moved(t.rect, dx, dy);
-    return t;
-  }
-
-  static IntRect moved(const IntRect& r, int32_t x, int32_t y) {
-    return {r.left + x, r.top + y, r.right + x, r.bottom + y};
   }
 };
 
@@ -111,8 +97,8 @@ std::optional<IntRect> paint_session(EditorSession& s, const IntRect& requested,
     const EditorPanelView view = panel_view(s, download_fraction);
     for (const auto* panel : {&layout.queries, &layout.tools}) {
       if (!*panel) continue;
-      for (ChromeText& t : draw_panel(a->back, a->local(**panel), view)) {
-        texts.push_back(a->global(std::move(t)));
+      for (ChromeText& t : s.panel_cache.draw(a->back, a->dx, a->dy, **panel, view)) {
+        texts.push_back(std::move(t));
       }
     }
     if (layout.tools && layout.palette) {

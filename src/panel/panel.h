@@ -108,6 +108,7 @@ struct EditorPanelView {
   bool pause_enabled = false;
   bool listening = false;  // the active query button is red instead of the accent
   Tool tool = Tool::None;  // drawn active
+  friend bool operator==(const EditorPanelView&, const EditorPanelView&) = default;
 };
 
 }  // namespace tessivo
