@@ -187,17 +187,11 @@ std::optional<Path> parse_icon_path(std::string_view data) {
         (*command)[0] == 'M' ? builder.move_to(x, y) : builder.line_to(x, y);
         break;
       }
-      case 'H': {
-        std::array<double, 1> v{};
-        if (!tokens.numbers(v)) return std::nullopt;
-        x = v[0];
-        builder.line_to(x, y);
-        break;
-      }
+      case 'H':
       case 'V': {
         std::array<double, 1> v{};
         if (!tokens.numbers(v)) return std::nullopt;
-        y = v[0];
+        ((*command)[0] == 'H' ? x : y) = v[0];
         builder.line_to(x, y);
         break;
       }

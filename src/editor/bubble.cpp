@@ -74,16 +74,6 @@ std::optional<Anchor> find_anchor(const PanelSet& panels, PanelItem item) {
   return std::nullopt;
 }
 
-// Outward from the panel first, the other way when that leaves the monitor, outward again when
-// neither fits.
-int64_t outward(bool outward_is_near, int64_t near_pos, int64_t far_pos, int64_t size,
-                int64_t monitor_near, int64_t monitor_far) {
-  const bool near_fits = near_pos >= monitor_near;
-  const bool far_fits = far_pos + size <= monitor_far;
-  if (outward_is_near) return near_fits ? near_pos : far_fits ? far_pos : near_pos;
-  return far_fits ? far_pos : near_fits ? near_pos : far_pos;
-}
-
 }  // namespace
 
 std::string shorten_status(const SpokenQuestion& question) {
@@ -124,8 +114,6 @@ std::optional<Bubble> place_bubble(BubbleContent content, const PanelSet& panels
   const auto anchor = find_anchor(panels, content.anchor);
   if (!anchor) return std::nullopt;
   const PanelLayout& panel = *anchor->panel;
-  const IntRect& b = anchor->button;
-  const IntRect& m = panel.monitor;
   const float s = panel.scale;
   const int32_t font = scaled(12, s);
   const std::optional<TextSize> size = measure.measure_text(content.text, font);
@@ -135,25 +123,10 @@ std::optional<Bubble> place_bubble(BubbleContent content, const PanelSet& panels
       content.dot == BubbleDot::None ? 0 : int64_t{scaled(10, s)} + scaled(6, s);
   const int64_t width = int64_t{size->width} + 2 * margin + dot_room;
   const int64_t height = int64_t{size->height} + 2 * int64_t{scaled(3, s)};
-  const int64_t gap = half(scaled(8, s));
-
-  int64_t x = 0;
-  int64_t y = 0;
-  if (!panel.vertical) {
-    const int64_t centre = b.left + (int64_t{b.right} - b.left) / 2;
-    x = std::max<int64_t>(m.left, std::min<int64_t>(m.right - width, centre - width / 2));
-    y = outward(panel.side == Side::top, int64_t{panel.panel.top} - gap - height,
-                int64_t{panel.panel.bottom} + gap, height, m.top, m.bottom);
-  } else {
-    const int64_t centre = b.top + (int64_t{b.bottom} - b.top) / 2;
-    y = std::max<int64_t>(m.top, std::min<int64_t>(m.bottom - height, centre - height / 2));
-    x = outward(panel.side == Side::left, int64_t{panel.panel.left} - gap - width,
-                int64_t{panel.panel.right} + gap, width, m.left, m.right);
-  }
 
   Bubble bubble;
-  bubble.box = {saturate_i32(x), saturate_i32(y), saturate_i32(x + width),
-                saturate_i32(y + height)};
+  bubble.box = beside_button(panel, anchor->button, width, height);
+
   IntRect text_rect = bubble.box;
   if (right_to_left) {
     text_rect.right = saturate_i32(text_rect.right - dot_room);

@@ -278,48 +278,44 @@ std::optional<PaletteLayout> palette_geometry(const PanelLayout& panel, uint64_t
   const float scale = panel.scale;
   const int64_t c = scaled(26, scale);
   const int64_t p = scaled(4, scale);
-  const int64_t h = half(scaled(8, scale));
   const int64_t long_side = times(c, colours) + 2 * p + 4;
   const int64_t short_side = c + 2 * p + 4;
-  const IntRect& m = panel.monitor;
-  const IntRect& button = found->rect;
-  int64_t x = 0;
-  int64_t y = 0;
-  int64_t width = 0;
-  int64_t height = 0;
-  if (!panel.vertical) {
-    width = long_side;
-    height = short_side;
-    const int64_t centre = button.left + (int64_t{button.right} - button.left) / 2;
-    x = std::max<int64_t>(m.left, std::min<int64_t>(m.right - width, centre - width / 2));
-    const int64_t below = int64_t{panel.panel.bottom} + h;
-    const int64_t above = int64_t{panel.panel.top} - h - height;
-    const bool fits_below = below + height <= m.bottom;
-    const bool fits_above = above >= m.top;
-    if (panel.side == Side::top) {
-      y = fits_above ? above : fits_below ? below : above;
-    } else {
-      y = fits_below ? below : fits_above ? above : below;
-    }
-  } else {
-    width = short_side;
-    height = long_side;
-    const int64_t centre = button.top + (int64_t{button.bottom} - button.top) / 2;
-    y = std::max<int64_t>(m.top, std::min<int64_t>(m.bottom - height, centre - height / 2));
-    const int64_t right = int64_t{panel.panel.right} + h;
-    const int64_t left = int64_t{panel.panel.left} - h - width;
-    const bool fits_right = right + width <= m.right;
-    const bool fits_left = left >= m.left;
-    if (panel.side == Side::left) {
-      x = fits_left ? left : fits_right ? right : left;
-    } else {
-      x = fits_right ? right : fits_left ? left : right;
-    }
-  }
+  const int64_t width = panel.vertical ? short_side : long_side;
+  const int64_t height = panel.vertical ? long_side : short_side;
   PaletteLayout palette;
-  palette.palette = rect_of(x, y, x + width, y + height);
+  palette.palette = beside_button(panel, found->rect, width, height);
   palette.swatches = palette_swatches(palette.palette, colours, scale, panel.vertical);
   return palette;
+}
+
+IntRect beside_button(const PanelLayout& panel, const IntRect& button, int64_t width,
+                      int64_t height) {
+  const IntRect& m = panel.monitor;
+  const IntRect& p = panel.panel;
+  const int64_t gap = half(scaled(8, panel.scale));
+  // Outward from the panel when that fits on the monitor, else the other way when that fits,
+  // else outward.
+  const auto outward = [](bool outward_is_near, int64_t near, int64_t far, int64_t size,
+                          int64_t monitor_near, int64_t monitor_far) {
+    const bool near_fits = near >= monitor_near;
+    const bool far_fits = far + size <= monitor_far;
+    if (outward_is_near) return near_fits ? near : far_fits ? far : near;
+    return far_fits ? far : near_fits ? near : far;
+  };
+  int64_t x = 0;
+  int64_t y = 0;
+  if (!panel.vertical) {
+    const int64_t centre = button.left + (int64_t{button.right} - button.left) / 2;
+    x = std::max<int64_t>(m.left, std::min<int64_t>(m.right - width, centre - width / 2));
+    y = outward(panel.side == Side::top, int64_t{p.top} - gap - height, int64_t{p.bottom} + gap,
+                height, m.top, m.bottom);
+  } else {
+    const int64_t centre = button.top + (int64_t{button.bottom} - button.top) / 2;
+    y = std::max<int64_t>(m.top, std::min<int64_t>(m.bottom - height, centre - height / 2));
+    x = outward(panel.side == Side::left, int64_t{p.left} - gap - width, int64_t{p.right} + gap,
+                width, m.left, m.right);
+  }
+  return rect_of(x, y, x + width, y + height);
 }
 
 std::vector<IntRect> palette_swatches(const IntRect& palette, uint64_t colours, float scale,

@@ -75,6 +75,11 @@ PanelLayout layout_button_row(const PanelGroups& groups, const IntRect& panel, b
 // The palette of `colours` swatches beside the panel's first Palette button, outward; nothing
 // when the panel has none.
 std::optional<PaletteLayout> palette_geometry(const PanelLayout& panel, uint64_t colours);
+// A box beside the panel by one of its buttons (the palette, the bubble): centred on the button
+// along the panel and kept on its monitor, round(8) / 2 away from the panel outward, or the
+// other way when only that fits on the monitor.
+IntRect beside_button(const PanelLayout& panel, const IntRect& button, int64_t width,
+                      int64_t height);
 // The swatches of a palette box, touching each other along it.
 std::vector<IntRect> palette_swatches(const IntRect& palette, uint64_t colours, float scale,
                                       bool vertical);

@@ -86,19 +86,11 @@ class Capture : public ::testing::Test {
     pattern_ = make_pattern_window(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPattern);
     ASSERT_TRUE(pattern_);
 
-    // Start-up deletes the old recordings just after it registered the hotkey: once this
-    // folder is gone the hotkey is the program's, without racing it for the keys.
-    const fs::path recordings = box_.temp / "Tessivo" / "recordings";
-    fs::create_directories(recordings);
-    auto started = Process::start(fs::path(TESSIVO_PROGRAM), box_);
+    auto started = EditorProgram::start(fs::path(TESSIVO_PROGRAM), box_);
     ASSERT_TRUE(started) << started.error().text();
-    program_ = std::move(*started);
-    main_ = program_->wait_for_window(L"Tessivo.main", 30s);
-    ASSERT_NE(main_, nullptr) << program_->error_output();
-    overlay_ = program_->wait_for_window(L"Tessivo.overlay", 30s);
-    ASSERT_NE(overlay_, nullptr) << program_->error_output();
-    ASSERT_TRUE(pump_until([&] { return !fs::exists(recordings); }, 30s))
-        << program_->error_output();
+    program_ = std::move(started->process);
+    main_ = started->main;
+    overlay_ = started->overlay;
     EXPECT_FALSE(IsWindowVisible(overlay_));
     // The screen as it is with the program running (its notification-area icon may show).
     before_ = settled_screen(kStripes);
@@ -107,10 +99,8 @@ class Capture : public ::testing::Test {
 
   void TearDown() override {
     if (!program_) return;
-    if (IsWindowVisible(overlay_)) send_key(VK_ESCAPE);
-    pump_until([&] { return !IsWindowVisible(overlay_); }, 10s);
-    ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
-    EXPECT_EQ(program_->wait_for_exit(30s), std::optional<DWORD>(0)) << program_->error_output();
+    EXPECT_EQ(close_editor_program(*program_, main_, overlay_), std::optional<DWORD>(0))
+        << program_->error_output();
     EXPECT_TRUE(program_->message_boxes().empty());
   }
 

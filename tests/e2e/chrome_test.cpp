@@ -94,27 +94,18 @@ class Chrome : public ::testing::Test {
  protected:
   void SetUp() override {
     SetCursorPos(100, 100);
-    // Start-up deletes the old recordings just after it registered the hotkey.
-    const fs::path recordings = box_.temp / "Tessivo" / "recordings";
-    fs::create_directories(recordings);
-    auto started = Process::start(fs::path(TESSIVO_PROGRAM), box_);
+    auto started = EditorProgram::start(fs::path(TESSIVO_PROGRAM), box_);
     ASSERT_TRUE(started) << started.error().text();
-    program_ = std::move(*started);
-    main_ = program_->wait_for_window(L"Tessivo.main", 30s);
-    ASSERT_NE(main_, nullptr) << program_->error_output();
-    overlay_ = program_->wait_for_window(L"Tessivo.overlay", 30s);
-    ASSERT_NE(overlay_, nullptr) << program_->error_output();
-    ASSERT_TRUE(pump_until([&] { return !fs::exists(recordings); }, 30s))
-        << program_->error_output();
+    program_ = std::move(started->process);
+    main_ = started->main;
+    overlay_ = started->overlay;
     before_ = read_screen();
   }
 
   void TearDown() override {
     if (!program_) return;
-    if (IsWindowVisible(overlay_)) send_key(VK_ESCAPE);
-    pump_until([&] { return !IsWindowVisible(overlay_); }, 10s);
-    ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
-    EXPECT_EQ(program_->wait_for_exit(30s), std::optional<DWORD>(0)) << program_->error_output();
+    EXPECT_EQ(close_editor_program(*program_, main_, overlay_), std::optional<DWORD>(0))
+        << program_->error_output();
   }
 
   // The screen once `condition` holds, or the last reading after the wait.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "../support/win_screen.h"
 #include "win/base/error.h"
 #include "win/base/text.h"
 
@@ -21,8 +22,10 @@ std::wstring quote_argument(const std::wstring& arg) {
       ++backslashes;
       continue;
     }
-    if (c == L'"') out.append(backslashes * 2 + 1, L'\\');
-    else out.append(backslashes, L'\\');
+    if (c == L'"')
+      out.append(backslashes * 2 + 1, L'\\');
+    else
+      out.append(backslashes, L'\\');
     backslashes = 0;
     out.push_back(c);
   }
@@ -50,8 +53,10 @@ std::wstring environment_block(const std::map<std::wstring, std::wstring>& chang
     FreeEnvironmentStringsW(env);
   }
   for (const auto& [name, value] : changes) {
-    if (value.empty()) vars.erase(upper(name));
-    else vars[upper(name)] = {name, value};
+    if (value.empty())
+      vars.erase(upper(name));
+    else
+      vars[upper(name)] = {name, value};
   }
   std::wstring block;
   for (const auto& [key, entry] : vars) {
@@ -82,8 +87,8 @@ struct Process::Shared {
 
 Sandbox Sandbox::create() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::wstring name = info ? win::wide(std::string(info->test_suite_name()) + "." + info->name())
-                           : L"e2e";
+  std::wstring name =
+      info ? win::wide(std::string(info->test_suite_name()) + "." + info->name()) : L"e2e";
   for (auto& c : name) {
     if (c == L'/' || c == L'\\' || c == L':') c = L'_';
   }
@@ -119,8 +124,9 @@ Result<std::unique_ptr<Process>> Process::start(const std::filesystem::path& pro
   HANDLE read_end = nullptr, write_end = nullptr;
   if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return std::unexpected(win::last_os_error());
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  HANDLE null_in = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE null_in =
+      CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherit, OPEN_EXISTING, 0, nullptr);
 
   std::wstring command = quote_argument(program.wstring());
   for (const auto& arg : options.arguments) command += L" " + quote_argument(arg);
@@ -132,9 +138,9 @@ Result<std::unique_ptr<Process>> Process::start(const std::filesystem::path& pro
   si.hStdOutput = null_in;
   si.hStdError = write_end;
   PROCESS_INFORMATION pi{};
-  const BOOL ok = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                 CREATE_UNICODE_ENVIRONMENT, env.data(),
-                                 sandbox.root.wstring().c_str(), &si, &pi);
+  const BOOL ok =
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                     env.data(), sandbox.root.wstring().c_str(), &si, &pi);
   const DWORD start_error = GetLastError();
   CloseHandle(write_end);
   if (null_in != INVALID_HANDLE_VALUE) CloseHandle(null_in);
@@ -154,65 +160,76 @@ Result<std::unique_ptr<Process>> Process::start(const std::filesystem::path& pro
 
   // The reader drains the error stream until every writer has closed it.
   auto* reader_state = new std::shared_ptr<Shared>(p->shared_);
-  p->reader_ = CreateThread(nullptr, 0, [](void* arg) -> DWORD {
-    std::unique_ptr<std::shared_ptr<Shared>> s(static_cast<std::shared_ptr<Shared>*>(arg));
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile((*s)->error_pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-      std::lock_guard lock((*s)->mutex);
-      (*s)->errors.append(buffer, n);
-    }
-    return 0;
-  }, reader_state, 0, nullptr);
+  p->reader_ = CreateThread(
+      nullptr, 0,
+      [](void* arg) -> DWORD {
+        std::unique_ptr<std::shared_ptr<Shared>> s(static_cast<std::shared_ptr<Shared>*>(arg));
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile((*s)->error_pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+          std::lock_guard lock((*s)->mutex);
+          (*s)->errors.append(buffer, n);
+        }
+        return 0;
+      },
+      reader_state, 0, nullptr);
 
   // The watcher reads every message box of the process and closes it with OK.
   auto* watcher_state = new std::shared_ptr<Shared>(p->shared_);
-  p->watcher_ = CreateThread(nullptr, 0, [](void* arg) -> DWORD {
-    std::unique_ptr<std::shared_ptr<Shared>> s(static_cast<std::shared_ptr<Shared>*>(arg));
-    std::vector<HWND> handled;
-    while (!(*s)->stop) {
-      struct Search {
-        DWORD pid;
-        std::vector<HWND> found;
-      } search{(*s)->process_id, {}};
-      EnumWindows([](HWND hwnd, LPARAM l) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(l);
-        wchar_t cls[64];
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        if (pid == search->pid && GetClassNameW(hwnd, cls, 64) && wcscmp(cls, L"#32770") == 0 &&
-            IsWindowVisible(hwnd)) {
-          search->found.push_back(hwnd);
-        }
-        return TRUE;
-      }, reinterpret_cast<LPARAM>(&search));
-      for (HWND box : search.found) {
-        if (std::find(handled.begin(), handled.end(), box) != handled.end()) continue;
-        MessageBoxSeen seen{window_text(box), {}};
-        if (HWND text = GetDlgItem(box, 0xFFFF)) seen.text = window_text(text);
-        if (seen.text.empty()) {
-          // Fall back to the longest static text of the dialog.
-          EnumChildWindows(box, [](HWND child, LPARAM l) -> BOOL {
-            auto* out = reinterpret_cast<std::wstring*>(l);
-            wchar_t cls[32];
-            if (GetClassNameW(child, cls, 32) && _wcsicmp(cls, L"Static") == 0) {
-              std::wstring t = window_text(child);
-              if (t.size() > out->size()) *out = t;
+  p->watcher_ = CreateThread(
+      nullptr, 0,
+      [](void* arg) -> DWORD {
+        std::unique_ptr<std::shared_ptr<Shared>> s(static_cast<std::shared_ptr<Shared>*>(arg));
+        std::vector<HWND> handled;
+        while (!(*s)->stop) {
+          struct Search {
+            DWORD pid;
+            std::vector<HWND> found;
+          } search{(*s)->process_id, {}};
+          EnumWindows(
+              [](HWND hwnd, LPARAM l) -> BOOL {
+                auto* search = reinterpret_cast<Search*>(l);
+                wchar_t cls[64];
+                DWORD pid = 0;
+                GetWindowThreadProcessId(hwnd, &pid);
+                if (pid == search->pid && GetClassNameW(hwnd, cls, 64) &&
+                    wcscmp(cls, L"#32770") == 0 && IsWindowVisible(hwnd)) {
+                  search->found.push_back(hwnd);
+                }
+                return TRUE;
+              },
+              reinterpret_cast<LPARAM>(&search));
+          for (HWND box : search.found) {
+            if (std::find(handled.begin(), handled.end(), box) != handled.end()) continue;
+            MessageBoxSeen seen{window_text(box), {}};
+            if (HWND text = GetDlgItem(box, 0xFFFF)) seen.text = window_text(text);
+            if (seen.text.empty()) {
+              // Fall back to the longest static text of the dialog.
+              EnumChildWindows(
+                  box,
+                  [](HWND child, LPARAM l) -> BOOL {
+                    auto* out = reinterpret_cast<std::wstring*>(l);
+                    wchar_t cls[32];
+                    if (GetClassNameW(child, cls, 32) && _wcsicmp(cls, L"Static") == 0) {
+                      std::wstring t = window_text(child);
+                      if (t.size() > out->size()) *out = t;
+                    }
+                    return TRUE;
+                  },
+                  reinterpret_cast<LPARAM>(&seen.text));
             }
-            return TRUE;
-          }, reinterpret_cast<LPARAM>(&seen.text));
+            {
+              std::lock_guard lock((*s)->mutex);
+              (*s)->boxes.push_back(seen);
+            }
+            handled.push_back(box);
+            if ((*s)->close_boxes) PostMessageW(box, WM_COMMAND, IDOK, 0);
+          }
+          Sleep(20);
         }
-        {
-          std::lock_guard lock((*s)->mutex);
-          (*s)->boxes.push_back(seen);
-        }
-        handled.push_back(box);
-        if ((*s)->close_boxes) PostMessageW(box, WM_COMMAND, IDOK, 0);
-      }
-      Sleep(20);
-    }
-    return 0;
-  }, watcher_state, 0, nullptr);
+        return 0;
+      },
+      watcher_state, 0, nullptr);
   return p;
 }
 
@@ -235,21 +252,24 @@ HWND Process::find_window(const wchar_t* window_class) const {
     const wchar_t* cls;
     HWND found = nullptr;
   } search{id_, window_class};
-  EnumWindows([](HWND hwnd, LPARAM l) -> BOOL {
-    auto* search = reinterpret_cast<Search*>(l);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    wchar_t cls[256];
-    if (pid == search->pid && GetClassNameW(hwnd, cls, 256) && wcscmp(cls, search->cls) == 0) {
-      search->found = hwnd;
-      return FALSE;
-    }
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&search));
+  EnumWindows(
+      [](HWND hwnd, LPARAM l) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(l);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        wchar_t cls[256];
+        if (pid == search->pid && GetClassNameW(hwnd, cls, 256) && wcscmp(cls, search->cls) == 0) {
+          search->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
-HWND Process::wait_for_window(const wchar_t* window_class, std::chrono::milliseconds timeout) const {
+HWND Process::wait_for_window(const wchar_t* window_class,
+                              std::chrono::milliseconds timeout) const {
   HWND found = nullptr;
   wait_until([&] { return (found = find_window(window_class)) != nullptr; }, timeout);
   return found;
@@ -268,11 +288,13 @@ std::optional<DWORD> Process::wait_for_exit(std::chrono::milliseconds timeout) {
 
 std::optional<MessageBoxSeen> Process::wait_for_message_box(std::chrono::milliseconds timeout) {
   std::optional<MessageBoxSeen> seen;
-  wait_until([&] {
-    std::lock_guard lock(shared_->mutex);
-    if (!shared_->boxes.empty()) seen = shared_->boxes.front();
-    return seen.has_value();
-  }, timeout);
+  wait_until(
+      [&] {
+        std::lock_guard lock(shared_->mutex);
+        if (!shared_->boxes.empty()) seen = shared_->boxes.front();
+        return seen.has_value();
+      },
+      timeout);
   return seen;
 }
 
@@ -291,6 +313,37 @@ void Process::kill() {
     TerminateProcess(process_, 1);
     WaitForSingleObject(process_, 5000);
   }
+}
+
+Result<EditorProgram> EditorProgram::start(const std::filesystem::path& program,
+                                           const Sandbox& sandbox) {
+  using namespace std::chrono_literals;
+  // Start-up deletes the old recordings just after it registered the hotkey: once this folder
+  // is gone the hotkey is the program's, without racing it for the keys.
+  const std::filesystem::path recordings = sandbox.temp / "Tessivo" / "recordings";
+  std::filesystem::create_directories(recordings);
+  auto started = Process::start(program, sandbox);
+  if (!started) return std::unexpected(started.error());
+  EditorProgram p{std::move(*started)};
+  const auto failed = [&](const char* what) {
+    return std::unexpected(Error::message(std::string(what) + ": " + p.process->error_output()));
+  };
+  p.main = p.process->wait_for_window(L"Tessivo.main", 30s);
+  if (!p.main) return failed("no main window");
+  p.overlay = p.process->wait_for_window(L"Tessivo.overlay", 30s);
+  if (!p.overlay) return failed("no overlay window");
+  if (!test::pump_until([&] { return !std::filesystem::exists(recordings); }, 30s)) {
+    return failed("the old recordings stayed");
+  }
+  return p;
+}
+
+std::optional<DWORD> close_editor_program(Process& process, HWND main, HWND overlay) {
+  using namespace std::chrono_literals;
+  if (IsWindowVisible(overlay)) test::send_key(VK_ESCAPE);
+  test::pump_until([&] { return !IsWindowVisible(overlay); }, 10s);
+  if (!PostMessageW(main, WM_CLOSE, 0, 0)) return std::nullopt;
+  return process.wait_for_exit(30s);
 }
 
 }  // namespace tessivo::e2e

@@ -71,6 +71,20 @@ class Process {
   HANDLE watcher_ = nullptr;
 };
 
+// tessivo.exe running in a sandbox with its editor's overlay, ready for its hotkey.
+struct EditorProgram {
+  std::unique_ptr<Process> process;
+  HWND main = nullptr;
+  HWND overlay = nullptr;
+
+  // Starts it and waits until the hotkey is its own, while this thread's windows are served.
+  static Result<EditorProgram> start(const std::filesystem::path& program, const Sandbox& sandbox);
+};
+
+// Closes an open editor with Esc, then the program through WM_CLOSE; its exit code, or none when
+// it did not end.
+std::optional<DWORD> close_editor_program(Process& process, HWND main, HWND overlay);
+
 // Waits for a condition, polling every 20 ms.
 template <typename F>
 bool wait_until(F condition, std::chrono::milliseconds timeout) {
