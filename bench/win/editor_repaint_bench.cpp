@@ -16,8 +16,9 @@ namespace {
 
 using namespace tessivo::bench;
 
-constexpr int kCrossings = 200;
-constexpr int kWarmUp = 10;
+constexpr int kRounds = 5;
+constexpr int kRoundCrossings = 40;
+constexpr int kWarmUp = 4;
 // With the selection (600, 300)-(1000, 600) the tools panel's first two buttons are the Pencil
 // and the Brush.
 constexpr POINT kPencil{642, 628};
@@ -70,58 +71,70 @@ int wmain() {
     return 1;
   }
   SetCursorPos(x + 5, y + 5);
-  win::start_capture();
-  const HWND overlay = FindWindowW(L"Tessivo.overlay", nullptr);
-  if (!overlay || !IsWindowVisible(overlay)) {
-    std::fprintf(stderr, "the overlay did not show\n");
-    return 1;
-  }
-  SendMessageW(overlay, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(600, 300));
-  SendMessageW(overlay, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(1000, 600));
-  SendMessageW(overlay, WM_LBUTTONUP, 0, MAKELPARAM(1000, 600));
-  UpdateWindow(overlay);
-  settle(300);
+  // Taking the activation from the overlay closes the editor without the wait that hiding an
+  // active window costs under Wine.
+  const HWND away = make_window(L"bench.away", DefWindowProcW, 0,
+                                {x + w - 60, y + h - 60, x + w - 10, y + h - 10});
+  const HWND bare = make_window(L"bench.bare", bare_proc, WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+                                {x, y, x + w, y + h}, false);
 
-  std::vector<double> overlay_times;
+  // The two take turns, so that a busy machine slows both alike: the editor opens, the pointer
+  // crosses the buttons, the editor closes; then the bare window, alone on the screen, repaints
+  // the same areas.
+  std::vector<double> overlay_times, bare_times;
   std::vector<RECT> areas;
-  for (int i = 0; i < kWarmUp + kCrossings; ++i) {
-    const double start = now_ms();
-    SendMessageW(overlay, WM_MOUSEMOVE, 0, at(i % 2 == 0 ? kBrush : kPencil));
-    RECT area{};
-    if (!GetUpdateRect(overlay, &area, FALSE)) {
-      std::fprintf(stderr, "crossing %d repainted nothing\n", i);
+  for (int round = 0; round < kRounds; ++round) {
+    win::start_capture();
+    const HWND overlay = FindWindowW(L"Tessivo.overlay", nullptr);
+    if (!overlay || !IsWindowVisible(overlay)) {
+      std::fprintf(stderr, "the overlay did not show\n");
       return 1;
     }
+    SendMessageW(overlay, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(600, 300));
+    SendMessageW(overlay, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(1000, 600));
+    SendMessageW(overlay, WM_LBUTTONUP, 0, MAKELPARAM(1000, 600));
     UpdateWindow(overlay);
-    GdiFlush();
-    const double end = now_ms();
-    if (i < kWarmUp) continue;
-    overlay_times.push_back(end - start);
-    areas.push_back(area);
-  }
-  SendMessageW(overlay, WM_KEYDOWN, VK_ESCAPE, 0);  // closes the editor
-  settle(200);
+    settle(100);
+    for (int i = 0; i < kWarmUp + kRoundCrossings; ++i) {
+      const double start = now_ms();
+      SendMessageW(overlay, WM_MOUSEMOVE, 0, at(i % 2 == 0 ? kBrush : kPencil));
+      RECT area{};
+      if (!GetUpdateRect(overlay, &area, FALSE)) {
+        std::fprintf(stderr, "a crossing repainted nothing\n");
+        return 1;
+      }
+      UpdateWindow(overlay);
+      GdiFlush();
+      const double end = now_ms();
+      if (i < kWarmUp) continue;
+      overlay_times.push_back(end - start);
+      areas.push_back(area);
+    }
+    SetForegroundWindow(away);
+    settle(100);
 
-  const HWND bare =
-      make_window(L"bench.bare", bare_proc, WS_EX_TOPMOST | WS_EX_NOACTIVATE, {x, y, x + w, y + h});
-  settle(300);
-  std::vector<double> bare_times;
-  for (int i = 0; i < kWarmUp + kCrossings; ++i) {
-    const RECT& area = areas[size_t(i % kCrossings)];
-    const double start = now_ms();
-    InvalidateRect(bare, &area, FALSE);
+    SetWindowPos(bare, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     UpdateWindow(bare);
-    GdiFlush();
-    const double end = now_ms();
-    if (i >= kWarmUp) bare_times.push_back(end - start);
+    settle(100);
+    for (int i = 0; i < kWarmUp + kRoundCrossings; ++i) {
+      const RECT& area = areas[areas.size() - kRoundCrossings + size_t(i % kRoundCrossings)];
+      const double start = now_ms();
+      InvalidateRect(bare, &area, FALSE);
+      UpdateWindow(bare);
+      GdiFlush();
+      const double end = now_ms();
+      if (i >= kWarmUp) bare_times.push_back(end - start);
+    }
+    ShowWindow(bare, SW_HIDE);
+    settle(100);
   }
-  DestroyWindow(bare);
 
   const RECT& a = areas.front();
   const double overlay_ms = median(overlay_times), bare_ms = median(bare_times);
   std::printf(
       "%d crossings between two tool buttons, median, repainted area %ldx%ld at (%ld, %ld)\n",
-      kCrossings, a.right - a.left, a.bottom - a.top, a.left, a.top);
+      kRounds * kRoundCrossings, a.right - a.left, a.bottom - a.top, a.left, a.top);
   std::printf("overlay: mouse move + repaint   %8.3f ms\n", overlay_ms);
   std::printf("bare window: blit of that area  %8.3f ms\n", bare_ms);
   std::printf("ratio                           %8.2f (goal at most 2)\n", overlay_ms / bare_ms);
