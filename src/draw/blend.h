@@ -93,4 +93,33 @@ inline void over_span(uint8_t* p, int count, uint32_t src) {
   }
 }
 
+// `count` source pixels over as many target pixels, each as `over` gives it: transparent ones
+// leave the target, opaque ones are copied.
+inline void over_row(uint8_t* dst, const uint8_t* src, int64_t count) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time in 16-bit lanes: dst - round(dst x alpha / 255), plus src saturated.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  const auto taken = [&](__m128i d, __m128i s) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)),
+                                              _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, alpha), half);
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  };
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i * 4));
+    const __m128i lo = taken(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
+    const __m128i hi = taken(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
+    const __m128i out = _mm_adds_epu8(s, _mm_sub_epi8(d, _mm_packus_epi16(lo, hi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), out);
+  }
+#endif
+  for (; i < count; ++i) {
+    const uint32_t s = load(src + i * 4);
+    if (s != 0) store(dst + i * 4, over(load(dst + i * 4), s));
+  }
+}
+
 }  // namespace tessivo::blend

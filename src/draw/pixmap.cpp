@@ -52,16 +52,8 @@ void draw_pixmap(PixmapView target, ConstPixmapView source, int x, int y) {
   const int64_t bottom = std::min<int64_t>(target.height(), int64_t{y} + source.height);
   if (left >= right || top >= bottom) return;
   for (int64_t ty = top; ty < bottom; ++ty) {
-    const uint8_t* src = source.pixel(int(left - x), int(ty - y));
-    uint8_t* dst = target.pixel(int(left), int(ty));
-    for (int64_t tx = left; tx < right; ++tx, src += 4, dst += 4) {
-      const uint32_t s = blend::load(src);
-      if (s >> 24 == 255) {
-        blend::store(dst, s);
-      } else if (s != 0) {
-        blend::store(dst, blend::over(blend::load(dst), s));
-      }
-    }
+    blend::over_row(target.pixel(int(left), int(ty)), source.pixel(int(left - x), int(ty - y)),
+                    right - left);
   }
 }
 

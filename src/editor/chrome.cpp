@@ -4,18 +4,15 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "geometry/scale.h"
 #include "selection/selection.h"
 #include "text/fill.h"
+#include "text/text.h"
 
 namespace tessivo {
 namespace {
-
-int32_t saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
 
 int64_t ceil_of(double v) {
   if (!std::isfinite(v)) return 0;
@@ -23,7 +20,7 @@ int64_t ceil_of(double v) {
 }
 
 IntRect box_at(int64_t x, int64_t y, int64_t w, int64_t h) {
-  return {saturate(x), saturate(y), saturate(x + w), saturate(y + h)};
+  return {saturate_i32(x), saturate_i32(y), saturate_i32(x + w), saturate_i32(y + h)};
 }
 
 bool overlaps_any(const IntRect& box, std::span<const IntRect> obstacles, int64_t margin) {
@@ -31,7 +28,8 @@ bool overlaps_any(const IntRect& box, std::span<const IntRect> obstacles, int64_
                      [&](const IntRect& o) { return box.intersects(grown(o, margin)); });
 }
 
-std::optional<SizeBadge> size_badge(EditorSession& s, const IntRect& sel, const Monitor& monitor) {
+std::optional<SizeBadge> size_badge(EditorSession& s, const IntRect& sel, const Monitor& monitor,
+                                    std::span<const IntRect> obstacles) {
   const float z = monitor.scale;
   const std::string w = std::to_string(sel.width());
   const std::string h = std::to_string(sel.height());
@@ -41,8 +39,8 @@ std::optional<SizeBadge> size_badge(EditorSession& s, const IntRect& sel, const 
   if (!size) return std::nullopt;
   const int64_t box_w = int64_t{size->width} + 2 * int64_t{scaled(8, z)};
   const int64_t box_h = int64_t{size->height} + 2 * int64_t{scaled(3, z)};
-  const IntRect box = place_size_badge(sel, saturate(box_w), saturate(box_h), monitor.rect(), z,
-                                       {});  // the panels become its obstacles
+  const IntRect box =
+      place_size_badge(sel, saturate_i32(box_w), saturate_i32(box_h), monitor.rect(), z, obstacles);
   text.rect = box;
   return SizeBadge{box, std::move(text)};
 }
@@ -69,8 +67,8 @@ std::optional<SelectedShapeFrame> selected_shape_frame(const EditorSession& s, f
 }  // namespace
 
 IntRect grown(const IntRect& r, int64_t by) {
-  return {saturate(int64_t{r.left} - by), saturate(int64_t{r.top} - by),
-          saturate(int64_t{r.right} + by), saturate(int64_t{r.bottom} + by)};
+  return {saturate_i32(int64_t{r.left} - by), saturate_i32(int64_t{r.top} - by),
+          saturate_i32(int64_t{r.right} + by), saturate_i32(int64_t{r.bottom} + by)};
 }
 
 IntRect place_size_badge(const IntRect& a, int32_t width, int32_t height, const IntRect& m,
@@ -99,15 +97,29 @@ IntRect place_size_badge(const IntRect& a, int32_t width, int32_t height, const 
   return box_at(x1, int64_t{a.top} + t, w, h);
 }
 
-ChromeLayout layout_chrome(EditorSession& s) {
+ChromeLayout layout_chrome(EditorSession& s, std::optional<float> download_fraction) {
   ChromeLayout layout;
   float z = 1;
+  const std::optional<PanelSet> panels = layout_panels(s);
+  if (panels) {
+    layout.tools = panels->tools;
+    layout.queries = panels->queries;
+  }
   if (s.has_normal_selection()) {
     const IntRect& sel = s.selection.rect;
     const Monitor monitor = s.monitor_at(sel.left, sel.top);
     z = monitor.scale;
     layout.selection = SelectionFrame{sel, z};
-    layout.size_badge = size_badge(s, sel, monitor);
+    std::vector<IntRect> obstacles;
+    if (panels) obstacles = {panels->tools.panel, panels->queries.panel};
+    layout.size_badge = size_badge(s, sel, monitor, obstacles);
+  }
+  layout.palette = palette_layout(s);
+  if (panels) {
+    if (auto content = bubble_content(s, download_fraction)) {
+      layout.bubble = place_bubble(std::move(*content), *panels, *s.canvas,
+                                   is_right_to_left(current_language.load()));
+    }
   }
   layout.window_highlight = window_highlight(s);
   if (s.width_preview.shown) {
@@ -129,12 +141,22 @@ IntRect chrome_area(const ChromeLayout& layout) {
   if (layout.window_highlight) area = rect_union(area, layout.window_highlight->rect);
   if (layout.selected_shape) area = rect_union(area, layout.selected_shape->rect);
   if (layout.size_badge) area = rect_union(area, layout.size_badge->box);
+  // The panels' shadows reach 4 px (at 96 dpi) beyond them and one more downwards.
+  if (layout.tools) {
+    const int64_t margin = ceil_of(5.0 * layout.tools->scale) + 1;
+    area = rect_union(area, grown(layout.tools->panel, margin));
+    if (layout.palette) area = rect_union(area, grown(layout.palette->palette, margin));
+  }
+  if (layout.queries) {
+    area = rect_union(area, grown(layout.queries->panel, ceil_of(5.0 * layout.queries->scale) + 1));
+  }
+  if (layout.bubble) area = rect_union(area, layout.bubble->box);
   if (layout.width_preview) {
     const auto& p = *layout.width_preview;
     const int64_t half = ceil_of(double(p.diameter) * 0.5);
-    area =
-        rect_union(area, {saturate(int64_t{p.cx} - half - 4), saturate(int64_t{p.cy} - half - 4),
-                          saturate(int64_t{p.cx} + half + 5), saturate(int64_t{p.cy} + half + 5)});
+    area = rect_union(
+        area, {saturate_i32(int64_t{p.cx} - half - 4), saturate_i32(int64_t{p.cy} - half - 4),
+               saturate_i32(int64_t{p.cx} + half + 5), saturate_i32(int64_t{p.cy} + half + 5)});
   }
   return area;
 }

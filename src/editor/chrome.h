@@ -8,7 +8,9 @@
 #include <span>
 
 #include "base/rect.h"
+#include "editor/bubble.h"
 #include "editor/editor_host.h"
+#include "editor/panels.h"
 #include "editor/session.h"
 
 namespace tessivo {
@@ -43,18 +45,21 @@ struct SelectionFrame {
 inline constexpr uint32_t kChromeTextColour = 0xFFF2F2F2u;
 
 // In painting order, back to front where the painter draws them; each part may be absent.
-// The panels, the palette and the bubble stand between the selected-shape frame and the size
-// badge once the panel layout exists.
 struct ChromeLayout {
   std::optional<SelectedShapeFrame> selected_shape;
+  std::optional<PanelLayout> tools;
+  std::optional<PanelLayout> queries;
+  std::optional<PaletteLayout> palette;
+  std::optional<Bubble> bubble;
   std::optional<SizeBadge> size_badge;
   std::optional<WindowHighlight> window_highlight;
   std::optional<WidthPreview> width_preview;
   std::optional<SelectionFrame> selection;
 };
 
-// Measures texts with the session's canvas, whose font cache it may fill.
-ChromeLayout layout_chrome(EditorSession& session);
+// Measures texts with the session's canvas, whose font cache it may fill. The privacy model's
+// `download_fraction` shows in the Mask tooltip.
+ChromeLayout layout_chrome(EditorSession& session, std::optional<float> download_fraction);
 
 // The union of everything the layout draws, with the margins the frames and rings paint
 // beyond their rectangles; empty when nothing is drawn.

@@ -7,6 +7,7 @@
 #include "draw/render.h"
 #include "editor/chrome.h"
 #include "editor/paint.h"
+#include "editor/panels.h"
 #include "selection/selection.h"
 #include "text/text.h"
 
@@ -35,7 +36,27 @@ EditorCursor cursor_of(SelectionCursor c) {
   return EditorCursor::Arrow;
 }
 
+bool is_chat_button(const Settings& settings, PanelItem item) {
+  return item.kind == PanelItem::Kind::Query && item.button < settings.buttons.size() &&
+         settings.buttons[item.button].mode == Mode::chat;
+}
+
 }  // namespace
+
+PanelItem key_to_panel_item(uint32_t virtual_key, const Settings& settings) {
+  const uint32_t code =
+      virtual_key >= 'a' && virtual_key <= 'z' ? virtual_key - ('a' - 'A') : virtual_key;
+  if (const Tool tool = tool_for_letter(code); tool != Tool::None) return PanelItem::of_tool(tool);
+  for (uint64_t i = 0; i < settings.buttons.size(); ++i) {
+    const auto& key = settings.buttons[i].key;
+    if (!key || key->empty()) continue;
+    size_t pos = 0;
+    char32_t first = next_code_point(*key, pos);
+    if (first >= U'a' && first <= U'z') first -= U'a' - U'A';
+    if (first == code) return PanelItem::of_query(i);
+  }
+  return PanelItem::none();
+}
 
 IntPoint Editor::cursor_in_image() const {
   const IntPoint screen = host_->cursor_position().value_or(IntPoint{});
@@ -100,7 +121,7 @@ void Editor::close() {
 
 void Editor::invalidate_chrome() {
   if (!session) return;
-  const IntRect area = chrome_area(layout_chrome(*session));
+  const IntRect area = chrome_area(layout_chrome(*session, host_->model_download_fraction()));
   const IntRect changed = rect_union(area, session->last_chrome.value_or(IntRect{}));
   session->last_chrome = area.is_empty() ? std::nullopt : std::optional<IntRect>(area);
   if (!changed.is_empty()) host_->invalidate(changed);
@@ -155,7 +176,17 @@ void Editor::key_down(uint32_t virtual_key, bool repeat) {
     copy();
     return;
   }
-  if (!ctrl) return;  // tools and query buttons come with the panels
+  if (!ctrl) {
+    const PanelItem item = key_to_panel_item(virtual_key, *s.settings);
+    if (item.is_none()) return;
+    if (is_chat_button(*s.settings, item)) {
+      // Held down, the key repeats; the hold starts once.
+      if (!repeat) hold_query(item.button, HoldKind::Key, uint16_t(virtual_key));
+      return;
+    }
+    run_action(item);  // a tool's key toggles it on every repeat
+    return;
+  }
   switch (virtual_key) {
     case 'A': {
       const IntPoint p = cursor_in_image();
@@ -175,6 +206,9 @@ void Editor::key_down(uint32_t virtual_key, bool repeat) {
     case 'R':
       record();
       break;
+    case 'Z':
+      if (!shift) undo_redo(HistoryStep::Undo);
+      break;
     default:  // any other key with Ctrl does nothing
       break;
   }
@@ -188,15 +222,33 @@ void Editor::key_up(uint32_t virtual_key) {
 void Editor::mouse_down(int32_t x, int32_t y) {
   if (!session || !session->is_idle()) return;
   EditorSession& s = *session;
-  s.tooltip_shown = false;
+  // A shown tooltip leaves the screen at once, whatever the press does.
+  if (std::exchange(s.tooltip_shown, false)) invalidate_chrome();
   s.snap_candidate.reset();
   if (s.palette_shown) {
-    // A swatch under the press becomes the colour once the palette is laid out.
+    if (const auto palette = palette_layout(s)) {
+      const auto& swatches = palette->swatches;
+      for (size_t i = 0; i < swatches.size() && i < s.palette.size(); ++i) {
+        if (swatches[i].contains(x, y)) {
+          s.colour_index = i;
+          break;
+        }
+      }
+    }
     s.palette_shown = false;
     invalidate_chrome();
     return;
   }
-  // Panel buttons and shapes take the press here once they exist.
+  if (const PanelItem item = item_at(x, y); !item.is_none()) {
+    if (is_chat_button(*s.settings, item)) {
+      host_->capture_mouse();
+      hold_query(item.button, HoldKind::Mouse, 0);
+    } else {
+      run_action(item);
+    }
+    return;
+  }
+  // Shapes take the press here once they exist.
   if (s.selected_shape) {
     s.selected_shape.reset();
     invalidate_chrome();
@@ -239,13 +291,16 @@ void Editor::mouse_move(int32_t x, int32_t y) {
   if (update_hover_window(s.selection, s.frozen.windows, x, y, s.hover_window)) {
     invalidate_chrome();
   }
-  // No panel button lies under the pointer until the panels are laid out.
-  if (!s.hover_item.is_none()) {
-    s.hover_item = PanelItem::none();
-    s.tooltip_shown = false;
+  const PanelItem item = item_at(x, y);
+  if (item == s.hover_item) return;  // moving within one button does not restart its timer
+  s.hover_item = item;
+  s.tooltip_shown = false;
+  if (item.is_none()) {
     host_->kill_timer(kTooltipTimer);
-    invalidate_chrome();
+  } else {
+    host_->set_timer(kTooltipTimer, 450);
   }
+  invalidate_chrome();
 }
 
 void Editor::end_drag() {
@@ -308,8 +363,18 @@ void Editor::update_cursor() {
     host_->set_cursor(EditorCursor::AppStarting);
     return;
   }
-  // Panels, the palette and shapes under the pointer choose their own shapes once they exist.
   const IntPoint p = cursor_in_image();
+  if (const auto panels = layout_panels(s)) {
+    if (panels->tools.panel.contains(p.x, p.y) || panels->queries.panel.contains(p.x, p.y)) {
+      host_->set_cursor(EditorCursor::Arrow);
+      return;
+    }
+  }
+  if (const auto palette = palette_layout(s); palette && palette->palette.contains(p.x, p.y)) {
+    host_->set_cursor(EditorCursor::Arrow);
+    return;
+  }
+  // Shapes under the pointer choose their own shapes once they exist.
   const SelectionHit hit =
       s.selection.hit(p.x, p.y, selection_tolerance(s.frozen.monitors, p.x, p.y));
   host_->set_cursor(cursor_of(selection_cursor(hit, s.has_shapes(), s.tool)));
@@ -344,7 +409,77 @@ void Editor::timer(uint32_t id) {
 
 std::optional<IntRect> Editor::paint(const IntRect& area) {
   if (!session) return std::nullopt;
-  return paint_session(*session, area);
+  return paint_session(*session, area, host_->model_download_fraction());
+}
+
+void Editor::run_action(PanelItem item) {
+  if (!session) return;
+  EditorSession& s = *session;
+  using Kind = PanelItem::Kind;
+  switch (item.kind) {
+    case Kind::Tool:
+      s.tool = s.tool == item.tool ? Tool::None : item.tool;
+      invalidate_chrome();
+      break;
+    case Kind::Palette:
+      s.palette_shown = !s.palette_shown;
+      invalidate_chrome();
+      break;
+    case Kind::Mask:
+      mask();
+      break;
+    case Kind::Undo:
+      undo_redo(HistoryStep::Undo);
+      break;
+    case Kind::Copy:
+      copy();
+      break;
+    case Kind::CopyText:
+      copy_text();
+      break;
+    case Kind::Save:
+      save(false);
+      break;
+    case Kind::Record:
+      record();
+      break;
+    case Kind::Query:
+      send_query(item.button);
+      break;
+    case Kind::Close:
+      close();
+      break;
+    case Kind::Microphone:  // the recording control panel's buttons act there
+    case Kind::Pause:
+    case Kind::Resume:
+    case Kind::Stop:
+    case Kind::None:
+      break;
+  }
+}
+
+void Editor::undo_redo(HistoryStep step) {
+  if (!session) return;
+  EditorSession& s = *session;
+  if (s.stroke || s.shape_drag) return;
+  const bool changed = step == HistoryStep::Undo ? s.history.undo() : s.history.redo();
+  if (!changed) return;
+  s.selected_shape.reset();
+  s.shape_layer.reset();
+  if (s.selection.has_region()) host_->invalidate(s.selection.rect);
+  invalidate_chrome();
+}
+
+PanelItem Editor::item_at(int32_t x, int32_t y) const {
+  if (!session) return PanelItem::none();
+  const auto panels = layout_panels(*session);
+  if (!panels) return PanelItem::none();
+  for (const PanelLayout* panel : {&panels->tools, &panels->queries}) {
+    for (const PanelButton& b : panel->items) {
+      if (!b.item.is_none() && b.rect.contains(x, y)) return b.item;
+    }
+  }
+  return PanelItem::none();
 }
 
 std::optional<Image> Editor::render() const {

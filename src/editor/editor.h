@@ -31,6 +31,13 @@ enum EditorTimer : uint32_t {
 };
 inline constexpr uint32_t kTimerCount = 8;
 
+enum class HistoryStep : uint8_t { Undo, Redo };
+
+// The panel button of a key: the tools' letters first (a to z folded to upper case, so that the
+// keypad's keys and F1 to F11, whose codes are those letters', act as the letters), then the
+// first query button whose key starts with that character; none otherwise.
+PanelItem key_to_panel_item(uint32_t virtual_key, const Settings& settings);
+
 class Editor {
  public:
   explicit Editor(EditorHost& host) : host_(&host) {}
@@ -79,6 +86,13 @@ class Editor {
   void timer(uint32_t id);
   // Paints the area into the back buffer; the area to copy to the window, clipped to the image.
   std::optional<IntRect> paint(const IntRect& area);
+
+  // The action of a panel button or of its key.
+  void run_action(PanelItem item);
+  // Undo or redo of the committed shapes, unless a shape is being drawn or dragged.
+  void undo_redo(HistoryStep step);
+  // The panel button under the point (image coordinates), the tools panel's first; none.
+  PanelItem item_at(int32_t x, int32_t y) const;
 
   // The picture every way out starts from: the selection cut from the frozen image with the
   // committed shapes on it. Nothing without a valid, non-empty selection or when the shapes'

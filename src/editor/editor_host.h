@@ -19,6 +19,7 @@
 #include "draw/pixmap.h"
 #include "image/image.h"
 #include "shell/file_names.h"
+#include "panel/panel.h"
 
 namespace tessivo {
 
@@ -40,16 +41,6 @@ struct TextSize {
   int32_t width = 0;
   int32_t height = 0;
   friend bool operator==(const TextSize&, const TextSize&) = default;
-};
-
-// A text that the final pass of a paint draws, centred in `rect` (it may overflow it).
-struct ChromeText {
-  std::string text;  // UTF-8
-  IntRect rect;
-  int32_t size = 0;     // pixel height of the font
-  uint32_t colour = 0;  // colour word: red in the low byte; the low 24 bits are drawn
-  bool semibold = false;
-  friend bool operator==(const ChromeText&, const ChromeText&) = default;
 };
 
 // The back buffer of a session: a 32-bit picture as large as the frozen image, whose pixels the
@@ -141,6 +132,10 @@ class EditorHost {
   // in screen coordinates; the recorder reports its own failures.
   virtual void start_recording(const IntRect& region, const IntRect& panel, const IntRect& monitor,
                                float scale) = 0;
+  // What the panels show of the rest of the program.
+  // The privacy model's downloads: bytes done over bytes in all (0 while the total is 0) while
+  // they are neither off nor finished; nothing when they are off or the model is ready.
+  virtual std::optional<float> model_download_fraction() = 0;
 };
 
 // The Windows errors of a name that is taken: "The file exists." and "Cannot create a file

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "draw/marks.h"
+#include "draw/panel_paint.h"
 #include "editor/chrome.h"
+#include "editor/tooltips.h"
 
 namespace tessivo {
 namespace {
@@ -18,6 +20,11 @@ struct Area {
 
   IntRect local(const IntRect& r) const {
     return {r.left - dx, r.top - dy, r.right - dx, r.bottom - dy};
+  }
+  PaletteLayout local(PaletteLayout p) const {
+    for (IntRect& r : p.swatches) r = local(r);
+    p.palette = local(p.palette);
+    return p;
   }
 };
 
@@ -37,10 +44,31 @@ std::optional<Area> area_views(EditorSession& s, PixmapView back, const IntRect&
 
 }  // namespace
 
-std::optional<IntRect> paint_session(EditorSession& s, const IntRect& requested) {
+EditorPanelView panel_view(const EditorSession& s, std::optional<float> download_fraction) {
+  EditorPanelView view;
+  const auto& q = s.spoken_question;
+  if (s.pending_query || q) {
+    view.active = 1;
+    view.active_button = s.pending_query ? s.pending_query->button : q->button;
+  }
+  view.download_fraction = download_fraction;
+  view.hover = s.hover_item;
+  for (const QueryButton& button : s.settings->buttons) {
+    view.icons.push_back(query_button_icon(button));
+  }
+  if (s.colour_index < s.palette.size()) view.colour = s.palette[s.colour_index];
+  view.width = s.width;
+  view.has_shapes = s.has_shapes();
+  view.listening = q && q->listening && (!q->released || q->heard.empty());
+  view.tool = s.tool;
+  return view;
+}
+
+std::optional<IntRect> paint_session(EditorSession& s, const IntRect& requested,
+                                     std::optional<float> download_fraction) {
   const IntRect clip = requested.intersection(s.bounds);
   if (clip.is_empty()) return std::nullopt;
-  ChromeLayout layout = layout_chrome(s);
+  ChromeLayout layout = layout_chrome(s, download_fraction);
   // The committed shapes' layer is brought up to date here once shapes are drawn.
   std::vector<ChromeText> texts;
 
@@ -65,7 +93,27 @@ std::optional<IntRect> paint_session(EditorSession& s, const IntRect& requested)
     fill_pill(a->back, a->local(badge->box));
     texts.push_back(std::move(badge->text));
   }
-  // The panels, the palette and the bubble come here, with the panels.
+  if (layout.tools || layout.queries) {
+    const EditorPanelView view = panel_view(s, download_fraction);
+    for (const auto* panel : {&layout.queries, &layout.tools}) {
+      if (!*panel) continue;
+      for (ChromeText& t : s.panel_cache.draw(a->back, a->dx, a->dy, **panel, view)) {
+        texts.push_back(std::move(t));
+      }
+    }
+    if (layout.tools && layout.palette) {
+      draw_palette(a->back, a->local(*layout.palette), s.palette, s.colour_index,
+                   layout.tools->scale);
+    }
+  }
+  if (auto& bubble = layout.bubble) {
+    fill_pill(a->back, a->local(bubble->box));
+    if (bubble->dot == BubbleDot::Drawn) {
+      fill_circle(a->back, bubble->dot_x - float(a->dx), bubble->dot_y - float(a->dy),
+                  bubble->dot_radius, bubble->dot_colour);
+    }
+    texts.push_back(std::move(bubble->text));
+  }
   if (const auto& p = layout.width_preview) {
     draw_width_preview(a->back, p->cx - a->dx, p->cy - a->dy, p->diameter);
   }

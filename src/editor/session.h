@@ -19,8 +19,9 @@
 #include "color/color.h"
 #include "draw/pixmap.h"
 #include "editor/editor_host.h"
-#include "editor/panel_item.h"
+#include "editor/panel_cache.h"
 #include "image/image.h"
+#include "panel/panel.h"
 #include "selection/selection.h"
 #include "settings/settings.h"
 
@@ -136,6 +137,7 @@ struct EditorSession {
   bool tooltip_shown = false;
   bool palette_shown = false;
   Tool tool = Tool::None;
+  PanelCache panel_cache;  // the panels as painted lately
 
   // Grabs the screen through the host and builds a session around it: the palette of the
   // settings' colours (or the fallback red), the remembered colour lowered into the palette,

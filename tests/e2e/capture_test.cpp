@@ -92,10 +92,8 @@ class Capture : public ::testing::Test {
 
   void TearDown() override {
     if (!program_) return;
-    if (IsWindowVisible(overlay_)) send_key(VK_ESCAPE);
-    pump_until([&] { return !IsWindowVisible(overlay_); }, 10s);
-    ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
-    EXPECT_EQ(program_->wait_for_exit(30s), std::optional<DWORD>(0)) << program_->error_output();
+    EXPECT_EQ(close_editor_program(*program_, main_, overlay_), std::optional<DWORD>(0))
+        << program_->error_output();
     EXPECT_TRUE(program_->message_boxes().empty());
   }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "../support/win_screen.h"
 #include "win/base/error.h"
 #include "win/base/text.h"
 
@@ -347,6 +348,14 @@ Result<ReadyProgram> start_ready_program(const std::filesystem::path& program,
   }
   if (!serving([&] { return !std::filesystem::exists(recordings); })) return missing("the hotkey");
   return ready;
+}
+
+std::optional<DWORD> close_editor_program(Process& process, HWND main, HWND overlay) {
+  using namespace std::chrono_literals;
+  if (IsWindowVisible(overlay)) test::send_key(VK_ESCAPE);
+  test::pump_until([&] { return !IsWindowVisible(overlay); }, 10s);
+  if (!PostMessageW(main, WM_CLOSE, 0, 0)) return std::nullopt;
+  return process.wait_for_exit(30s);
 }
 
 }  // namespace tessivo::e2e

@@ -89,6 +89,10 @@ struct ReadyProgram {
 Result<ReadyProgram> start_ready_program(const std::filesystem::path& program,
                                          const Sandbox& sandbox, const StartOptions& options = {});
 
+// Closes an open editor with Esc, then the program through WM_CLOSE; its exit code, or none when
+// it did not end.
+std::optional<DWORD> close_editor_program(Process& process, HWND main, HWND overlay);
+
 // Waits for a condition, polling every 20 ms.
 template <typename F>
 bool wait_until(F condition, std::chrono::milliseconds timeout) {

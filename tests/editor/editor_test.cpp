@@ -663,7 +663,10 @@ TEST_F(EditorTest, InvalidationUnitesTheOldChromeWithTheNew) {
   editor.mouse_move(150, 250);
   EXPECT_EQ(host.last_invalidated(), (IntRect{94, 94, 186, 256}));
   editor.left_up();
-  EXPECT_EQ(s().last_chrome, (IntRect{94, 94, 156, 256}));
+  // The panels appear with the finished selection, each grown by ceil(5) + 1 for its shadow:
+  // the tools panel (0, 258)-(378, 298) below it, the queries panel (158, 0)-(198, 300) right
+  // of it, both moved onto the 200 px monitor.
+  EXPECT_EQ(s().last_chrome, (IntRect{-6, -6, 384, 306}));
 }
 
 TEST_F(EditorTest, TheFrameGrowsWithTheScaleOfItsMonitor) {
@@ -680,12 +683,14 @@ TEST_F(EditorTest, TheSizeBadgeIsPartOfTheChrome) {
   drag({{40, 150}, {140, 200}});
   // "100 × 50" is 9 bytes: 54 x 14, plus round(8) and round(3) on each side; above the
   // selection at its left edge, round(6) above it.
-  const ChromeLayout layout = layout_chrome(s());
+  const ChromeLayout layout = layout_chrome(s(), std::nullopt);
   ASSERT_TRUE(layout.size_badge);
   EXPECT_EQ(layout.size_badge->box, (IntRect{40, 124, 110, 144}));
   EXPECT_EQ(layout.size_badge->text.text, "100 \xC3\x97 50");
   EXPECT_EQ(layout.size_badge->text.size, 12);
-  EXPECT_EQ(s().last_chrome, (IntRect{34, 124, 146, 206}));
+  // With the panels: the tools panel (0, 208)-(378, 248) and the queries panel
+  // (148, 0)-(188, 300), grown by 6.
+  EXPECT_EQ(s().last_chrome, (IntRect{-6, -6, 384, 306}));
 }
 
 // --- The size badge's place ---------------------------------------------------------------
@@ -791,7 +796,10 @@ TEST_F(EditorPaintTest, TheSelectionShowsUndimmedWithItsFrameAndBadge) {
   const Bgra pill = back(75, 134);
   EXPECT_LT(pill.r, 45);
   EXPECT_NE(pill, dimmed(75, 134));
-  ASSERT_EQ(host.texts.drawn.size(), 1u);
+  // The badge's text first, then the letters of the queries panel's two Google buttons.
+  ASSERT_EQ(host.texts.drawn.size(), 3u);
+  EXPECT_EQ(host.texts.drawn[1].text, "G");
+  EXPECT_EQ(host.texts.drawn[2].text, "A\xD0\xAF");
   EXPECT_EQ(host.texts.drawn[0].text, "100 \xC3\x97 50");
   EXPECT_EQ(host.texts.drawn[0].rect, (IntRect{40, 124, 110, 144}));
   EXPECT_EQ(host.texts.drawn[0].colour, kChromeTextColour);
@@ -808,12 +816,15 @@ TEST_F(EditorPaintTest, OnA150PercentMonitorTheFrameIsTwoPixelsWide) {
   EXPECT_TRUE(whitish(back(238, 120)));
   EXPECT_TRUE(whitish(back(239, 120)));
   EXPECT_EQ(back(237, 120), dimmed(237, 120));
-  EXPECT_EQ(back(240, 120), frozen(240, 120));
+  // The badge stands inside the selection at its top-left, the panels leaving no room for it
+  // above or below; so the picture is read lower.
+  EXPECT_EQ(back(240, 180), frozen(240, 180));
   EXPECT_TRUE(whitish(back(341, 130)));
   EXPECT_EQ(back(342, 130), dimmed(342, 130));
   // The badge's font is round(12 x 1.5).
-  ASSERT_EQ(host.texts.drawn.size(), 1u);
+  ASSERT_EQ(host.texts.drawn.size(), 3u);
   EXPECT_EQ(host.texts.drawn[0].size, 18);
+  EXPECT_EQ(host.texts.drawn[0].rect.top, 109);
 }
 
 TEST_F(EditorPaintTest, ThePaintedAreaIsClippedToTheImageAndNothingElseIsTouched) {

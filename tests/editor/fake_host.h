@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +29,9 @@ struct TextLog {
   std::vector<ChromeText> drawn;
   int flushes = 0;
   bool measure_fails = false;
+  // Drawn texts also fill their measured box, centred in their rectangle, in their colour, so
+  // that where a text lands shows in the pixels.
+  bool paint_boxes = false;
 };
 
 // Texts measure 6 px a byte and the font size plus 2 high.
@@ -43,11 +48,29 @@ class FakeSurface final : public EditorSurface {
     if (log_->measure_fails) return std::nullopt;
     return fake_text_size(text, size);
   }
-  void draw_text(const ChromeText& text) override { log_->drawn.push_back(text); }
+  void draw_text(const ChromeText& text) override {
+    log_->drawn.push_back(text);
+    if (log_->paint_boxes) paint_box(text);
+  }
 
   Pixmap& pixmap() { return pixels_; }
 
  private:
+  void paint_box(const ChromeText& text) {
+    const TextSize size = fake_text_size(text.text, text.size);
+    const int64_t x = text.rect.left + (text.rect.width() - size.width) / 2;
+    const int64_t y = text.rect.top + (text.rect.height() - size.height) / 2;
+    const uint8_t bgra[4] = {uint8_t(text.colour >> 16), uint8_t(text.colour >> 8),
+                             uint8_t(text.colour), 255};
+    for (int64_t py = std::max<int64_t>(y, 0);
+         py < std::min<int64_t>(y + size.height, pixels_.height()); ++py) {
+      for (int64_t px = std::max<int64_t>(x, 0);
+           px < std::min<int64_t>(x + size.width, pixels_.width()); ++px) {
+        std::memcpy(pixels_.data() + (py * pixels_.width() + px) * 4, bgra, 4);
+      }
+    }
+  }
+
   Pixmap pixels_;
   TextLog* log_;
 };
@@ -97,6 +120,7 @@ class FakeHost final : public EditorHost {
   std::optional<IntPoint> cursor_screen = IntPoint{0, 0};
   std::set<uint32_t> keys;
   int hides = 0;
+  std::optional<float> download_fraction;
 
   // Copy-text: the readings started (picture and run number) and the texts copied.
   struct TextReading {
@@ -229,6 +253,8 @@ class FakeHost final : public EditorHost {
     calls.push_back("start_recording(" + text(region) + " " + text(panel) + " " + text(monitor) +
                     " " + std::to_string(scale) + ")");
   }
+  void hide() override { ++hides; }
+  std::optional<float> model_download_fraction() override { return download_fraction; }
 
   // Moves the clock on, firing every timer that falls due on the way, in time order.
   void advance(Editor& editor, uint64_t milliseconds) {

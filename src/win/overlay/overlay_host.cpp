@@ -14,6 +14,7 @@
 #include "win/shell/dialogs.h"
 #include "win/shell/file_names.h"
 #include "win/shell/paths.h"
+#include "win/models/models.h"
 
 namespace tessivo::win {
 namespace {
@@ -214,6 +215,8 @@ int32_t OverlayHost::recording_time_label_width(float scale) {
 void OverlayHost::start_recording(const IntRect& region, const IntRect& panel,
                                   const IntRect& monitor, float scale) {
   win::start_recording(region, panel, monitor, scale);
+std::optional<float> OverlayHost::model_download_fraction() {
+  return win::model_download_fraction();
 }
 
 }  // namespace tessivo::win

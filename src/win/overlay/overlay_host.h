@@ -77,6 +77,7 @@ class OverlayHost final : public EditorHost {
   int32_t recording_time_label_width(float scale) override;
   void start_recording(const IntRect& region, const IntRect& panel, const IntRect& monitor,
                        float scale) override;
+  std::optional<float> model_download_fraction() override;
 
  private:
   HWND window_;
