@@ -177,19 +177,34 @@ TEST_F(ChromeTest, PressesOnTheButtons) {
       {kImages, {"send_query(2)"}, Tool::None, false, false},
       {kRecord, {"record"}, Tool::None, false, false},
       {kMask, {"mask"}, Tool::None, false, false},
-      {kCopy, {"copy"}, Tool::None, false, false},
-      {kCopyText, {"copy_text"}, Tool::None, false, false},
-      {kSave, {"save"}, Tool::None, false, false},
+      // The built ways out, by the host's first call: a failing clipboard and folder keep the
+      // editor open.
+      {kCopy, {"copy_image_to_clipboard"}, Tool::None, false, false},
+      {kCopyText, {"start_text_reading"}, Tool::None, false, false},
+      {kSave, {"create_folders"}, Tool::None, false, false},
+  };
+  host.clipboard_error = Error::message("held");
+  host.folder_error = Error::message("denied");
+  const auto calls = [&] {
+    std::vector<std::string> made = editor_stub_calls();
+    if (!host.calls.empty())
+      made.push_back(host.calls.front().substr(0, host.calls.front().find('(')));
+    if (!host.text_readings.empty()) made.push_back("start_text_reading");
+    editor_stub_calls().clear();
+    host.calls.clear();
+    host.text_readings.clear();
+    return made;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
     s().tool = Tool::None;
     s().palette_shown = false;
-    editor_stub_calls().clear();
+    s().busy = PanelItem::none();
+    calls();
     move(c.at);
     editor.mouse_down(c.at.x, c.at.y);
     EXPECT_EQ(host.captured, c.captured);
-    EXPECT_EQ(editor_stub_calls(), c.calls);
+    EXPECT_EQ(calls(), c.calls);
     EXPECT_EQ(s().tool, c.tool);
     EXPECT_EQ(s().palette_shown, c.palette);
     EXPECT_EQ(s().selection.rect, kSelection);  // a button press never begins a drag

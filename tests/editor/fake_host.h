@@ -253,7 +253,6 @@ class FakeHost final : public EditorHost {
     calls.push_back("start_recording(" + text(region) + " " + text(panel) + " " + text(monitor) +
                     " " + std::to_string(scale) + ")");
   }
-  void hide() override { ++hides; }
   std::optional<float> model_download_fraction() override { return download_fraction; }
 
   // Moves the clock on, firing every timer that falls due on the way, in time order.
