@@ -15,9 +15,6 @@ namespace {
 void record_call(std::string call) { editor_stub_calls().push_back(std::move(call)); }
 }  // namespace
 
-// Record hands over the control panel's place, which needs the panels' layout; its placement
-// is recording_panel_position (editor/ways_out.h).
-void Editor::record() { record_call("record"); }
 void Editor::mask() { record_call("mask"); }
 void Editor::send_query(uint64_t button) {
   record_call("send_query(" + std::to_string(button) + ")");

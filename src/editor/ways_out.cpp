@@ -6,6 +6,7 @@
 #include "base/utf.h"
 #include "base/white_space.h"
 #include "editor/editor.h"
+#include "editor/panels.h"
 #include "image/png.h"
 #include "text/text.h"
 
@@ -124,6 +125,34 @@ void Editor::save(bool ask) {
   // After the dialog the user knows where the file went.
   if (!dialog && !copy_failed) host_->notify_screenshot_saved(path, copy);
   close();
+}
+
+void Editor::record() {
+  if (!session || !session->selection.valid) return;
+  const auto panels = layout_panels(*session);
+  if (!panels) return;
+  const PanelLayout& queries = panels->queries;
+  const auto button = std::find_if(queries.items.begin(), queries.items.end(), [](const auto& b) {
+    return b.item.kind == PanelItem::Kind::Record;
+  });
+  if (button == queries.items.end()) return;
+  const EditorSession& s = *session;
+  const IntRect monitor = s.monitor_at(button->rect.left, button->rect.top).rect();
+  const float scale = queries.scale;
+  const IntRect control =
+      recording_control_panel(host_->recording_time_label_width(scale), false, scale).panel;
+  const int32_t w = control.width(), h = control.height();
+  const IntPoint at =
+      recording_panel_position(button->rect, queries.panel, queries.side, queries.monitor, w, h);
+  const IntPoint origin{s.frozen.origin_x, s.frozen.origin_y};
+  const auto to_screen = [&](const IntRect& r) {
+    return IntRect{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
+  };
+  const IntRect region = to_screen(s.selection.rect);
+  const IntRect panel = to_screen({at.x, at.y, at.x + w, at.y + h});
+  const IntRect monitor_on_screen = to_screen(monitor);
+  close();  // the overlay goes before the recorder shows its windows
+  host_->start_recording(region, panel, monitor_on_screen, scale);
 }
 
 }  // namespace tessivo

@@ -175,7 +175,6 @@ TEST_F(ChromeTest, PressesOnTheButtons) {
       {kAskGoogle, {"hold_query(0, 1, 0)"}, Tool::None, false, true},  // chat: held
       {kTranslate, {"send_query(1)"}, Tool::None, false, false},
       {kImages, {"send_query(2)"}, Tool::None, false, false},
-      {kRecord, {"record"}, Tool::None, false, false},
       {kMask, {"mask"}, Tool::None, false, false},
       // The built ways out, by the host's first call: a failing clipboard and folder keep the
       // editor open.
@@ -219,6 +218,35 @@ TEST_F(ChromeTest, PressesOnTheButtons) {
   click(kClose);
   EXPECT_FALSE(editor.session);
   EXPECT_EQ(host.hides, 1);
+}
+
+// Record hands the region and the control panel's place to the recorder, in screen
+// coordinates, once the editor is closed. The queries panel stands right of the selection:
+// the panel (144 x 40 with the fake host's 40 px time label) is flush with its left edge and
+// centred on the Record button (1012, 418)-(1044, 450).
+TEST_F(ChromeTest, RecordClosesThenHandsTheRegionAndThePanelToTheRecorder) {
+  s().frozen.origin_x = -1400;  // a monitor left of the primary one
+  s().frozen.origin_y = 50;
+  host.calls.clear();
+  click(kRecord);
+  EXPECT_FALSE(editor.session);
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"hide",
+                                      "start_recording(-800,350,-400,650 -392,464,-248,504 "
+                                      "-1400,50,0,750 1.000000)"}));
+}
+
+TEST_F(ChromeTest, RecordWithoutARecordButtonOrSelectionDoesNothing) {
+  host.calls.clear();
+  s().selection_drag = {};
+  editor.mouse_down(800, 450);  // the selection is dragged: no panels
+  editor.mouse_move(810, 450);
+  editor.record();
+  editor.left_up();
+  s().selection.valid = false;
+  editor.record();
+  EXPECT_TRUE(editor.session);
+  EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(ChromeTest, UndoFromTheButtonAndTheKey) {

@@ -147,6 +147,22 @@ TEST_F(OverlayTest, HoverShowsTheSnapFrameAndAClickOrADragSelects) {
   }
 }
 
+// Ctrl+R with the panels laid out: the editor closes, then the recorder gets the selection,
+// its control panel's place (148 x 40 with the stand-in's 44 px time label, flush with the
+// queries panel right of the selection and centred on its Record button) and the monitor.
+TEST_F(OverlayTest, CtrlRHandsTheSelectionAndThePanelsPlaceToTheRecorder) {
+  start_capture();
+  drag({600, 300}, {800, 450}, {1000, 600});
+  pump_for(200ms);
+  clear_stub_calls();
+  ASSERT_TRUE(send_chord({VK_CONTROL, 'R'}));
+  EXPECT_TRUE(overlay_hidden_soon());
+  EXPECT_EQ(stub_calls(),
+            (std::vector<std::string>{
+                "recording_time_label_width(1)",
+                "start_recording(600,300,1000,600 1008,414,1156,454 0,0,1920,1080 1)"}));
+}
+
 TEST_F(OverlayTest, EscapeAndLostActivationHideItAndTheNextCaptureFreezesAnew) {
   start_capture();
   ASSERT_TRUE(IsWindowVisible(overlay_window()));
