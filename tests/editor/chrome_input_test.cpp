@@ -236,6 +236,16 @@ TEST_F(ChromeTest, RecordClosesThenHandsTheRegionAndThePanelToTheRecorder) {
                                       "-1400,50,0,750 1.000000)"}));
 }
 
+TEST_F(ChromeTest, CtrlRRecordsAsTheButtonDoes) {
+  host.calls.clear();
+  host.keys = {kKeyControl};
+  editor.key_down('R', false);
+  EXPECT_FALSE(editor.session);
+  ASSERT_EQ(host.calls.size(), 2u);
+  EXPECT_EQ(host.calls[1].rfind("start_recording(600,300,1000,600 1008,414,1152,454 ", 0), 0u)
+      << host.calls[1];
+}
+
 TEST_F(ChromeTest, RecordWithoutARecordButtonOrSelectionDoesNothing) {
   host.calls.clear();
   s().selection_drag = {};
@@ -343,7 +353,7 @@ TEST_F(ChromeTest, KeysReachToolsAndButtons) {
       {'I', false, {}, {"send_query(2)"}, Tool::None},
       {'X', false, {}, {}, Tool::None},
       {'1', false, {}, {}, Tool::None},
-      {'R', false, {kKeyControl}, {"record"}, Tool::None},
+      {'M', false, {kKeyControl}, {"mask"}, Tool::None},  // Ctrl rows before tool letters
       {'T', false, {kKeyControl}, {}, Tool::None},
       {'Z', false, {kKeyControl, kKeyShift}, {}, Tool::None},  // redo keys come with shapes
   };

@@ -557,7 +557,6 @@ TEST_F(EditorTest, CommandKeysReachTheirCommandsOnlyWhileIdle) {
       {{kKeyControl}, 'S', {"create_folders"}},
       {{kKeyControl, kKeyShift}, 'S', {"save_file_dialog"}},
       {{kKeyControl}, 'M', {"mask"}},
-      {{kKeyControl}, 'R', {"record"}},
       {{kKeyControl}, 'Q', {}},  // any other key with Ctrl does nothing
       {{}, 'C', {}},
       {{}, 'S', {}},
