@@ -15,8 +15,9 @@ constexpr uint8_t kTransparent = 255;
 constexpr int32_t kInvalidArgument = static_cast<int32_t>(0x80070057u);
 
 bool differs(const uint8_t* a, const uint8_t* b) {
-  const auto far = [](int x, int y) { return x - y > 8 || y - x > 8; };
-  return far(a[0], b[0]) || far(a[1], b[1]) || far(a[2], b[2]);
+  // d + 8 above 16 as unsigned: d below -8 or above 8, without a branch per channel.
+  const auto far = [](int x, int y) { return static_cast<unsigned>(x - y + 8) > 16u; };
+  return far(a[0], b[0]) | far(a[1], b[1]) | far(a[2], b[2]);
 }
 
 // Two pixels at once are equal in blue, green and red: no change can hide there.

@@ -29,9 +29,15 @@ class BoxScaler {
     uint32_t first;
     uint32_t count;
   };
+  // floor(sum / n) as (sum x reciprocal) >> 32, exact for every sum of n bytes while
+  // 255 n^2 < 2^32; 0 where a division is needed instead.
+  uint64_t reciprocal(uint64_t n) const { return n < reciprocals_.size() ? reciprocals_[n] : 0; }
+
   uint32_t source_width_, source_height_, width_, height_;
   std::vector<Span> columns_, rows_;
   std::vector<uint32_t> sums_;  // one row of column sums, three channels each
+  std::vector<uint64_t> reciprocals_;
+  uint32_t widest_columns_ = 0;  // the most columns one output pixel averages
 };
 
 // A frame scaled to width x height in one call.

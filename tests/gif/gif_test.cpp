@@ -420,6 +420,35 @@ TEST(BoxScaler, AveragesTheSourceRectangleOfEachPixel) {
   }
 }
 
+TEST(BoxScaler, MatchesItsDefinitionOnEverySizeAndSpan) {
+  std::mt19937 rng(3);
+  struct Size {
+    uint32_t sw, sh, w, h;
+  } sizes[] = {{1280, 720, 1000, 562}, {1920, 1080, 1000, 562}, {37, 11, 5, 3},   {5, 3, 37, 11},
+               {5000, 2, 1, 1},        {3, 9000, 2, 1},         {999, 1, 1000, 1}};
+  for (const Size& z : sizes) {
+    std::vector<uint8_t> source(std::size_t{z.sw} * z.sh * 4);
+    for (uint8_t& b : source) b = static_cast<uint8_t>(rng());
+    const std::vector<uint8_t> out = scale_frame(source, z.sw, z.sh, z.w, z.h);
+    for (uint32_t y = 0; y < z.h; ++y) {
+      const uint64_t y0 = uint64_t{y} * z.sh / z.h;
+      const uint64_t y1 = std::max(y0 + 1, uint64_t{y + 1} * z.sh / z.h);
+      for (uint32_t x = 0; x < z.w; ++x) {
+        const uint64_t x0 = uint64_t{x} * z.sw / z.w;
+        const uint64_t x1 = std::max(x0 + 1, uint64_t{x + 1} * z.sw / z.w);
+        for (int c = 0; c < 3; ++c) {
+          uint64_t sum = 0;
+          for (uint64_t sy = y0; sy < y1; ++sy) {
+            for (uint64_t sx = x0; sx < x1; ++sx) sum += source[(sy * z.sw + sx) * 4 + c];
+          }
+          ASSERT_EQ(out[(std::size_t{y} * z.w + x) * 4 + c], sum / ((y1 - y0) * (x1 - x0)))
+              << z.sw << "x" << z.sh << " -> " << z.w << "x" << z.h << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(GifExport, ScalesAFrameOfAnotherSizeFromItsOwnSize) {
   std::vector<VideoFrame> frames;
   frames.push_back(solid_frame(0, 1200, 600, 40, 40, 40));
