@@ -1,10 +1,12 @@
 #pragma once
 // Runs the programs of others that judge video and GIF files from outside (ffmpeg, ffprobe,
-// ImageMagick's convert), on the host and from Wine alike. Wine starts them by their Z: form
-// and hands them Unix paths; it gives no exit code worth reading, so callers judge the output.
+// ImageMagick's convert), on the host and from Wine alike, with Unix paths. From Wine there is
+// no exit code to read, so callers judge the output.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +16,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "test_support.h"
 #include "win/base/text.h"
 #endif
 
@@ -21,25 +24,20 @@ namespace tessivo::test {
 
 enum class VideoTool { Ffmpeg, Ffprobe, Convert };
 
-// The program as this build starts it; empty when configure did not find it.
+// The program's Unix path; empty when configure did not find it.
 inline std::string video_tool(VideoTool tool) {
-#ifdef _WIN32
-#define TESSIVO_TOOL_FORM(name) name##_Z
-#else
-#define TESSIVO_TOOL_FORM(name) name
-#endif
   switch (tool) {
 #ifdef TESSIVO_FFMPEG
     case VideoTool::Ffmpeg:
-      return TESSIVO_TOOL_FORM(TESSIVO_FFMPEG);
+      return TESSIVO_FFMPEG;
 #endif
 #ifdef TESSIVO_FFPROBE
     case VideoTool::Ffprobe:
-      return TESSIVO_TOOL_FORM(TESSIVO_FFPROBE);
+      return TESSIVO_FFPROBE;
 #endif
 #ifdef TESSIVO_CONVERT
     case VideoTool::Convert:
-      return TESSIVO_TOOL_FORM(TESSIVO_CONVERT);
+      return TESSIVO_CONVERT;
 #endif
     default:
       return {};
@@ -84,35 +82,48 @@ inline std::string tool_argument(std::string_view arg) {
 }
 
 // The tool's standard output; its error stream goes to the test's.
+//
+// From Wine (measured here): a Unix program started by CreateProcessW gives back no process
+// handle to wait on and writes nothing into an inherited pipe, but it writes into an inherited
+// file. So it runs under the shell, by its Z: form, which writes the tool's output into a file
+// and renames it when the tool has ended; the test waits for that name.
 inline std::string run_video_tool(VideoTool tool, const std::vector<std::string>& args) {
-  std::string line = tool_argument(video_tool(tool));
-  for (const std::string& arg : args) line += " " + tool_argument(arg);
   std::string output;
 #ifdef _WIN32
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
-  if (!CreatePipe(&read, &write, &inherit, 1 << 16)) return {};
-  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  static std::atomic<int> runs{0};
+  const std::filesystem::path dir = std::filesystem::path(TESSIVO_BINARY_DIR) / "test-scratch";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path out = dir / ("tool-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                           std::to_string(runs++) + ".out");
+  std::string line = tool_argument("Z:/bin/sh") + " -c " +
+                     tool_argument("out=\"$0\"; \"$@\" >\"$out.part\"; mv \"$out.part\" \"$out\"") +
+                     " " + tool_argument(tool_path(out)) + " " + tool_argument(video_tool(tool));
+  for (const std::string& arg : args) line += " " + tool_argument(arg);
   STARTUPINFOW si{};
   si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = write;
-  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  si.hStdInput = nullptr;
   PROCESS_INFORMATION pi{};
   std::wstring command = win::wide(line);
-  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                      CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
-  CloseHandle(write);
-  if (started) {
-    char buffer[65536];
-    DWORD n = 0;
-    while (ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n > 0) output.append(buffer, n);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &si, &pi)) {
+    ADD_FAILURE() << "the shell did not start: " << GetLastError();
+    return {};
   }
-  CloseHandle(read);
+  if (pi.hProcess) CloseHandle(pi.hProcess);
+  if (pi.hThread) CloseHandle(pi.hThread);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  std::error_code error;
+  while (!std::filesystem::exists(out, error)) {
+    if (std::chrono::steady_clock::now() > until) {
+      ADD_FAILURE() << "the tool did not end: " << line;
+      return {};
+    }
+    Sleep(20);
+  }
+  output = read_file(out);
+  std::filesystem::remove(out, error);
 #else
+  std::string line = tool_argument(video_tool(tool));
+  for (const std::string& arg : args) line += " " + tool_argument(arg);
   FILE* pipe = popen((line + " </dev/null").c_str(), "r");
   if (pipe == nullptr) return {};
   char buffer[65536];
