@@ -12,17 +12,10 @@ namespace tessivo {
 namespace {
 
 using test::RecordingSink;
+using test::rgb32;
 using test::ScriptedSource;
 using test::ScriptStep;
 using test::SinkLog;
-
-SourceFormat rgb32(uint32_t width, uint32_t height) {
-  SourceFormat f;
-  f.subtype = MediaName::Rgb32;
-  f.frame_width = width;
-  f.frame_height = height;
-  return f;
-}
 
 std::vector<uint8_t> pixels(uint32_t width, uint32_t height, uint8_t value) {
   return std::vector<uint8_t>(std::size_t{width} * height * 4, value);

@@ -73,6 +73,14 @@ class RecordingSink : public SampleSink {
   SinkLog& log_;
 };
 
+inline SourceFormat rgb32(uint32_t width, uint32_t height) {
+  SourceFormat f;
+  f.subtype = MediaName::Rgb32;
+  f.frame_width = width;
+  f.frame_height = height;
+  return f;
+}
+
 class BytesSample : public SourceSample {
  public:
   BytesSample(int64_t time, std::vector<uint8_t> bytes) : time_(time), bytes_(std::move(bytes)) {}

@@ -13,16 +13,9 @@
 namespace tessivo {
 namespace {
 
+using test::rgb32;
 using test::ScriptedSource;
 using test::ScriptStep;
-
-SourceFormat rgb32(uint32_t width, uint32_t height) {
-  SourceFormat f;
-  f.subtype = MediaName::Rgb32;
-  f.frame_width = width;
-  f.frame_height = height;
-  return f;
-}
 
 // Pixel (x, row) of a buffer holds x, row, 0x77, 0x88: row is the buffer's own row.
 std::vector<uint8_t> labelled(uint32_t width, uint32_t rows, uint32_t stride) {
