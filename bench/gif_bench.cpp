@@ -12,16 +12,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "bench_medians.h"
 #include "draw/painter.h"
 #include "draw/path.h"
 #include "draw/pixmap.h"
 #include "draw/rounded_rect.h"
 #include "gif/gif_export.h"
+#include "medians.h"
 
 namespace {
 
@@ -239,6 +240,38 @@ void BM_FfmpegPaletteGif(benchmark::State& state) {
   state.counters["bytes"] = double(fs::file_size(gif));
 }
 
+// The medians of both, with the file sizes, and their ratios.
+class GifReporter : public bench::MedianReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    MedianReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const auto bytes = run.counters.find("bytes");
+      if (run.aggregate_name == "median" && bytes != run.counters.end()) {
+        bytes_[run.run_name.function_name] = bytes->second;
+      }
+    }
+  }
+  void print() const {
+    const char* names[] = {"BM_EncodeGif", "BM_FfmpegPaletteGif"};
+    const char* labels[] = {"encode_gif", "ffmpeg palettegen + paletteuse, dither=none"};
+    for (int i = 0; i < 2; ++i) {
+      if (!medians_.contains(names[i]) || !bytes_.contains(names[i])) return;
+    }
+    std::printf("\nMedians (149 frames of 1280x720 at 30/s into 1000x562 at 15/s):\n");
+    for (int i = 0; i < 2; ++i) {
+      std::printf("%-44s %9.2f ms %11.0f bytes\n", labels[i], medians_.at(names[i]),
+                  bytes_.at(names[i]));
+    }
+    std::printf("  time ratio %.3f, size ratio %.3f\n",
+                medians_.at(names[0]) / medians_.at(names[1]),
+                bytes_.at(names[0]) / bytes_.at(names[1]));
+  }
+
+ private:
+  std::map<std::string, double> bytes_;
+};
+
 BENCHMARK(BM_EncodeGif)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -256,11 +289,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   clip();
   raw_clip();
-  tessivo::bench::MedianReporter reporter;
+  GifReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nMedians (149 frames of 1280x720 at 30/s into 1000x562 at 15/s):\n");
-  tessivo::bench::print_ratio(reporter, "BM_EncodeGif", "BM_FfmpegPaletteGif", "encode_gif",
-                              "ffmpeg palettegen + paletteuse, dither=none");
+  reporter.print();
   benchmark::Shutdown();
   std::error_code ignored;
   fs::remove_all(work_dir(), ignored);

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "bench_medians.h"
 #include "image/png.h"
 
 namespace {
@@ -234,18 +233,49 @@ BENCHMARK(BM_LibpngLevel1)->Unit(benchmark::kMillisecond)->Repetitions(repetitio
 BENCHMARK(BM_DeflateZlibLevel1)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
 BENCHMARK(BM_DeflateLibdeflateLevel1)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
 
+// Keeps the median time and size of every benchmark for the ratios printed at the end.
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  struct Median {
+    double ms = 0;
+    double bytes = 0;
+  };
+  std::map<std::string, Median> medians;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.aggregate_name != "median") continue;
+      const auto bytes = run.counters.find("bytes");
+      medians[run.run_name.function_name] = {
+          run.GetAdjustedRealTime(), bytes == run.counters.end() ? 0 : double(bytes->second)};
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+void print_ratio(const MedianReporter& r, const char* ours, const char* reference,
+                 const char* ours_label, const char* reference_label) {
+  const auto a = r.medians.find(ours), b = r.medians.find(reference);
+  if (a == r.medians.end() || b == r.medians.end() || b->second.ms == 0 || b->second.bytes == 0)
+    return;
+  std::printf("%-44s %9.2f ms %11.0f bytes\n", ours_label, a->second.ms, a->second.bytes);
+  std::printf("%-44s %9.2f ms %11.0f bytes\n", reference_label, b->second.ms, b->second.bytes);
+  std::printf("  time ratio %.3f, size ratio %.3f\n\n", a->second.ms / b->second.ms,
+              a->second.bytes / b->second.bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   desktop();
-  tessivo::bench::MedianReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nMedians (3840x2160):\n");
-  tessivo::bench::print_ratio(reporter, "BM_EncodePng", "BM_LibpngLevel1", "encode_png",
-                              "libpng, zlib level 1, adaptive filtering");
-  tessivo::bench::print_ratio(reporter, "BM_DeflateLibdeflateLevel1", "BM_DeflateZlibLevel1",
-                              "deflate alone: libdeflate level 1", "deflate alone: zlib level 1");
+  print_ratio(reporter, "BM_EncodePng", "BM_LibpngLevel1", "encode_png",
+              "libpng, zlib level 1, adaptive filtering");
+  print_ratio(reporter, "BM_DeflateLibdeflateLevel1", "BM_DeflateZlibLevel1",
+              "deflate alone: libdeflate level 1", "deflate alone: zlib level 1");
   benchmark::Shutdown();
   return 0;
 }
