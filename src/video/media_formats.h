@@ -20,6 +20,18 @@ inline constexpr int64_t kAudioLead = 2'000'000;
 // A time limit that no recording reaches: 2^62 - 1.
 inline constexpr int64_t kNoTimeLimit = (int64_t{1} << 62) - 1;
 
+// Sums and differences of times that stay at the ends of the range instead of wrapping.
+inline int64_t add_ticks(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT64_MAX : INT64_MIN;
+  return sum;
+}
+inline int64_t subtract_ticks(int64_t a, int64_t b) {
+  int64_t difference = 0;
+  if (__builtin_sub_overflow(a, b, &difference)) return b < 0 ? INT64_MAX : INT64_MIN;
+  return difference;
+}
+
 // The values of the type attributes that are names rather than numbers (major types and
 // subtypes). Other: a subtype the program has no name for.
 enum class MediaName : uint8_t { Video, Audio, H264, Rgb32, Nv12, I420, Aac, Pcm, Other };

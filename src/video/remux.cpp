@@ -37,9 +37,7 @@ Result<void> remux_with_voice(const std::filesystem::path& video,
     auto time = read->sample->time();
     if (!time) return std::unexpected(time.error());
     // The sound up to 0.2 s ahead goes in before the video sample it accompanies.
-    const int64_t limit = *time > std::numeric_limits<int64_t>::max() - kAudioLead
-                              ? kNoTimeLimit
-                              : *time + kAudioLead;
+    const int64_t limit = add_ticks(*time, kAudioLead);
     if (auto ahead = write_audio_until(sink, *sound, limit); !ahead) return ahead;
     if (auto written = sink.write_native(*video_stream, *read->sample); !written) return written;
   }

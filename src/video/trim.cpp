@@ -1,22 +1,8 @@
 #include "video/trim.h"
 
-#include <limits>
-
 #include "video/frame_scale.h"
 
 namespace tessivo {
-namespace {
-
-int64_t saturating_sub(int64_t a, int64_t b) {
-  int64_t difference = 0;
-  if (__builtin_sub_overflow(a, b, &difference)) {
-    return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-  }
-  return difference;
-}
-
-}  // namespace
-
 ExportOutcome copy_video_range(VideoReader& reader, VideoWriter&& writer, int64_t from, int64_t to,
                                const ExportControl& control) {
   VideoWriter out = std::move(writer);
@@ -36,7 +22,7 @@ ExportOutcome copy_video_range(VideoReader& reader, VideoWriter&& writer, int64_
       pixels = scaled;
     }
     auto written =
-        out.write_frame(pixels, int64_t{width} * 4, saturating_sub(f.time, from), kFrameDuration);
+        out.write_frame(pixels, int64_t{width} * 4, subtract_ticks(f.time, from), kFrameDuration);
     if (!written) return written.error().text();
     control.progress(export_percent(f.time, from, to));
   }

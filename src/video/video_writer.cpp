@@ -11,14 +11,6 @@ constexpr std::size_t kAudioChunkBytes = 9600;  // a tenth of a second
 
 Error empty_platform_error() { return Error::platform(0, ""); }
 
-int64_t saturating_add(int64_t a, int64_t b) {
-  int64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) {
-    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-  }
-  return sum;
-}
-
 // Reads until the chunk is full or the file gives no more; a read error ends the file.
 std::size_t read_chunk(std::ifstream& file, std::vector<uint8_t>& chunk) {
   std::size_t got = 0;
@@ -73,7 +65,7 @@ Result<uint32_t> add_audio_stream(SampleSink& sink) {
 }
 
 Result<void> write_audio_until(SampleSink& sink, VoiceInput& voice, int64_t limit) {
-  const int64_t target = std::min(voice.end, saturating_add(voice.start, limit));
+  const int64_t target = std::min(voice.end, add_ticks(voice.start, limit));
   while (voice.position < target) {
     std::size_t got = read_chunk(voice.file, voice.chunk);
     if (got < 2) {
@@ -143,7 +135,7 @@ Result<void> VideoWriter::write_frame(std::span<const uint8_t> pixels, int64_t s
       [&](std::span<uint8_t> out) { pack_rows(pixels, stride, width_, height_, out); }, time,
       duration);
   if (!written) return written;
-  if (voice_) return write_audio_until(*sink_, *voice_, saturating_add(time, kAudioLead));
+  if (voice_) return write_audio_until(*sink_, *voice_, add_ticks(time, kAudioLead));
   return {};
 }
 

@@ -42,7 +42,6 @@ inline std::string video_tool(VideoTool tool) {
     default:
       return {};
   }
-#undef TESSIVO_TOOL_FORM
 }
 
 // A path as the tool reads it: a Unix path, also from Wine ("Z:\a\b" is "/a/b").

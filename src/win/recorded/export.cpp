@@ -57,7 +57,7 @@ class ReaderFrames : public GifFrameSource {
   VideoFrame frame_;
 };
 
-uint64_t file_bytes(const fs::path& path) {
+uint64_t size_on_disk(const fs::path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
   return uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
@@ -83,7 +83,7 @@ ExportOutcome take_road(const ExportJob& job) {
 ExportResult result_of(const ExportJob& job, ExportOutcome outcome) {
   if (const auto* size = std::get_if<ExportSize>(&outcome)) {
     return {ExportResult::Done{
-        ExportedFile{job.output, file_bytes(job.output), size->width, size->height, job.video}}};
+        ExportedFile{job.output, size_on_disk(job.output), size->width, size->height, job.video}}};
   }
   if (auto* text = std::get_if<std::string>(&outcome)) {
     return {ExportResult::Failed{std::move(*text)}};
