@@ -7,6 +7,10 @@
 #   tests/win/*_test.cpp        -> one Windows test executable per file
 #   tests/e2e/*_test.cpp        -> one Windows executable per file, driving tessivo.exe
 # A Windows test file holding the line "// ctest: desktop" gets RESOURCE_LOCK desktop.
+# Video files: each program links one implementation through one small file of its own,
+# never through a library (so no name is defined twice): tessivo_video_implementation below.
+# Windows test programs and tools get Media Foundation unless their file holds the line
+# "// video: stand-in"; the host's and the areas' tests get the stand-in.
 
 include(GoogleTest)
 
@@ -46,11 +50,36 @@ function(tessivo_add_gtest name)
     PROPERTIES ${properties})
 endfunction()
 
-function(tessivo_is_desktop_test file out)
-  file(STRINGS ${file} marker REGEX "^// ctest: desktop")
-  if(marker)
-    set(${out} DESKTOP PARENT_SCOPE)
+# <out> = <when> if a line of the file begins with <marker>, else <otherwise>.
+function(tessivo_file_marker file marker when otherwise out)
+  file(STRINGS ${file} found REGEX "^${marker}")
+  if(found)
+    set(${out} "${when}" PARENT_SCOPE)
   else()
-    set(${out} "" PARENT_SCOPE)
+    set(${out} "${otherwise}" PARENT_SCOPE)
   endif()
+endfunction()
+
+function(tessivo_is_desktop_test file out)
+  tessivo_file_marker(${file} "// ctest: desktop" DESKTOP "" result)
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# tessivo_video_implementation(<target> MEDIA_FOUNDATION|STAND_IN): the file that chooses the
+# video files' implementation for one program. The stand-in (tests/support/video_standin.*)
+# writes Matroska and reads it; on Windows it hands every other file to Media Foundation.
+function(tessivo_video_implementation target kind)
+  if(kind STREQUAL "MEDIA_FOUNDATION")
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/win/video/choice/media_foundation.cpp)
+  elseif(kind STREQUAL "STAND_IN")
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/video_standin_choice.cpp)
+    target_link_libraries(${target} PRIVATE tessivo_video_standin)
+  else()
+    message(FATAL_ERROR "tessivo_video_implementation: MEDIA_FOUNDATION or STAND_IN, not ${kind}")
+  endif()
+endfunction()
+
+function(tessivo_video_marker file out)
+  tessivo_file_marker(${file} "// video: stand-in" STAND_IN MEDIA_FOUNDATION result)
+  set(${out} "${result}" PARENT_SCOPE)
 endfunction()
