@@ -12,6 +12,7 @@
 #include "../support/test_support.h"
 #include "../support/win_screen.h"
 #include "harness.h"
+#include "pictures.h"
 #include "win/base/handles.h"
 #include "win/base/text.h"
 #include "win/clipboard/clipboard.h"
@@ -135,13 +136,13 @@ TEST_F(CopyText, WithoutARecogniserTheEditorStaysIdle) {
   pump_for(2s);
   EXPECT_TRUE(IsWindowVisible(overlay_));
   EXPECT_EQ(clipboard(), std::optional<std::string>(kSentinel));
-  // The session is idle again: the hotkey starts over, and the window under the cursor is
-  // offered once more in its accent frame (a busy session would have ignored it).
-  send_key(VK_SNAPSHOT);
-  const ScreenImage offered = screen_when(
-      [](const ScreenImage& s) { return s.at(kPatternLeftEdge.x, kPatternLeftEdge.y) == kAccent; },
-      10s);
-  EXPECT_EQ(offered.at(kPatternLeftEdge.x, kPatternLeftEdge.y), kAccent);
+  // The session is idle again: a copy of the picture goes through and closes the editor.
+  ASSERT_TRUE(send_chord({VK_CONTROL, 'C'}));
+  EXPECT_TRUE(pump_until([&] { return !IsWindowVisible(overlay_); }, 10s));
+  const auto dib = clipboard_dib();
+  ASSERT_TRUE(dib);
+  EXPECT_EQ(dib->header.biWidth, kPattern.right - kPattern.left);
+  EXPECT_EQ(dib->header.biHeight, kPattern.bottom - kPattern.top);
 }
 
 }  // namespace
