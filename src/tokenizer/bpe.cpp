@@ -1,0 +1,369 @@
+#include "tokenizer/bpe.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "base/utf.h"
+#include "tokenizer/pre_tokenizers.h"
+#include "tokenizer/work.h"
+
+namespace tessivo::tokenizer {
+namespace {
+
+constexpr std::string_view part_name = "BPE model";
+
+std::size_t hash_key(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+std::size_t hash_pair(std::uint64_t key) {
+  key ^= key >> 29;
+  key *= 0xBF58476D1CE4E5B9ull;
+  key ^= key >> 32;
+  return static_cast<std::size_t>(key);
+}
+
+std::uint64_t pair_key(std::uint32_t left, std::uint32_t right) {
+  return (static_cast<std::uint64_t>(left) << 32) | right;
+}
+
+bool later(const BpeScratch::Candidate& a, const BpeScratch::Candidate& b) {
+  return a.rank != b.rank ? a.rank > b.rank : a.pos > b.pos;
+}
+
+std::string byte_token(unsigned char byte) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  return std::string("<0x") + digits[byte >> 4] + digits[byte & 15] + ">";
+}
+
+}  // namespace
+
+void TokenTable::reserve(std::size_t count) {
+  std::size_t size = 16;
+  while (size < count * 2) size *= 2;
+  slots_.assign(size, Slot{0, 0, UINT32_MAX});
+  used_ = 0;
+}
+
+std::size_t TokenTable::slot_of(std::string_view key) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash_key(key) & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.id == UINT32_MAX) return i;
+    if (slot.length == key.size() && std::string_view(keys_).substr(slot.offset, slot.length) == key)
+      return i;
+  }
+}
+
+void TokenTable::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.size() * 2, Slot{0, 0, UINT32_MAX});
+  for (const Slot& slot : old) {
+    if (slot.id == UINT32_MAX) continue;
+    slots_[slot_of(std::string_view(keys_).substr(slot.offset, slot.length))] = slot;
+  }
+}
+
+void TokenTable::insert(std::string_view key, std::uint32_t id) {
+  if (slots_.empty()) reserve(16);
+  if ((used_ + 1) * 2 > slots_.size()) grow();
+  Slot& slot = slots_[slot_of(key)];
+  if (slot.id != UINT32_MAX) return;
+  slot = Slot{static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(key.size()), id};
+  keys_.append(key);
+  ++used_;
+}
+
+std::optional<std::uint32_t> TokenTable::find(std::string_view key) const {
+  if (slots_.empty()) return std::nullopt;
+  const Slot& slot = slots_[slot_of(key)];
+  if (slot.id == UINT32_MAX) return std::nullopt;
+  return slot.id;
+}
+
+void MergeTable::reserve(std::size_t count) {
+  std::size_t size = 16;
+  while (size < count * 2) size *= 2;
+  slots_.assign(size, Slot{UINT64_MAX, {}});
+  used_ = 0;
+}
+
+void MergeTable::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  reserve(old.size());
+  for (const Slot& slot : old) {
+    if (slot.key != UINT64_MAX) {
+      insert(static_cast<std::uint32_t>(slot.key >> 32), static_cast<std::uint32_t>(slot.key),
+             slot.merge.rank, slot.merge.merged);
+    }
+  }
+}
+
+void MergeTable::insert(std::uint32_t left, std::uint32_t right, std::uint32_t rank,
+                        std::uint32_t merged) {
+  if (slots_.empty()) reserve(16);
+  if ((used_ + 1) * 2 > slots_.size()) grow();
+  const std::uint64_t key = pair_key(left, right);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash_pair(key) & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.key == key || slot.key == UINT64_MAX) {
+      if (slot.key == UINT64_MAX) ++used_;
+      slot = Slot{key, {rank, merged}};
+      return;
+    }
+  }
+}
+
+std::optional<MergeTable::Merge> MergeTable::find(std::uint32_t left, std::uint32_t right) const {
+  if (slots_.empty()) return std::nullopt;
+  const std::uint64_t key = pair_key(left, right);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash_pair(key) & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.key == key) return slot.merge;
+    if (slot.key == UINT64_MAX) return std::nullopt;
+  }
+}
+
+std::optional<std::string> Bpe::piece_form(std::string_view key) const {
+  if (!bytes_) return std::string(key);
+  std::string out;
+  out.reserve(key.size());
+  for (std::size_t pos = 0; pos < key.size();) {
+    const int byte = char_byte(next_code_point(key, pos));
+    if (byte < 0) return std::nullopt;
+    out.push_back(static_cast<char>(byte));
+  }
+  return out;
+}
+
+std::optional<std::uint32_t> Bpe::id_of(std::string_view token) const {
+  if (auto form = piece_form(token)) return vocab_.find(*form);
+  const auto it = other_keys_.find(std::string(token));
+  if (it == other_keys_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string_view Bpe::token_text(std::uint32_t id) const {
+  return id < texts_.size() ? std::string_view(texts_[id]) : std::string_view();
+}
+
+Result<Bpe> Bpe::read(const json& model, bool bytes) {
+  Bpe bpe;
+  bpe.bytes_ = bytes;
+  const json* vocab = member(model, "vocab");
+  if (!vocab || !vocab->is_object()) return malformed(part_name, "lacks \"vocab\"");
+  bpe.vocab_.reserve(vocab->size());
+  for (const auto& [key, value] : vocab->items()) {
+    if (!value.is_number_unsigned() || value.get<std::uint64_t>() >= UINT32_MAX) {
+      return malformed(part_name, "gives \"" + key + "\" an id that is not a number");
+    }
+    const auto id = value.get<std::uint32_t>();
+    if (auto form = bpe.piece_form(key)) {
+      bpe.vocab_.insert(*form, id);
+    } else {
+      bpe.other_keys_.emplace(key, id);
+    }
+    if (id >= bpe.texts_.size()) bpe.texts_.resize(static_cast<std::size_t>(id) + 1);
+    bpe.texts_[id] = key;
+  }
+  bpe.vocab_size_ = vocab->size();
+
+  const auto text_member = [&](std::string_view name, std::string& out, bool& present) -> Result<void> {
+    const json* value = member(model, name);
+    present = value != nullptr;
+    if (!value) return {};
+    if (!value->is_string()) return malformed(part_name, "has a \"" + std::string(name) + "\" that is not a string");
+    auto form = bpe.piece_form(value->get_ref<const std::string&>());
+    out = form ? *form : value->get<std::string>();
+    return {};
+  };
+  if (auto r = text_member("continuing_subword_prefix", bpe.prefix_, bpe.has_prefix_); !r)
+    return std::unexpected(r.error());
+  if (auto r = text_member("end_of_word_suffix", bpe.suffix_, bpe.has_suffix_); !r)
+    return std::unexpected(r.error());
+  if (const json* unk = member(model, "unk_token")) {
+    if (!unk->is_string()) return malformed(part_name, "has an \"unk_token\" that is not a string");
+    bpe.unk_token_ = unk->get<std::string>();
+  }
+  for (auto [name, flag] : {std::pair<std::string_view, bool*>{"fuse_unk", &bpe.fuse_unk_},
+                            {"byte_fallback", &bpe.byte_fallback_},
+                            {"ignore_merges", &bpe.ignore_merges_}}) {
+    auto value = bool_member(model, name, false, part_name);
+    if (!value) return std::unexpected(value.error());
+    *flag = *value;
+  }
+  if (const json* dropout = member(model, "dropout")) {
+    // Dropout skips merges at random; only its absence encodes the same text the same way.
+    if (!dropout->is_number() || dropout->get<double>() != 0.0) {
+      return malformed(part_name, "uses \"dropout\", which is not supported");
+    }
+  }
+  for (unsigned b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    bpe.byte_ids_[b] = bytes ? bpe.vocab_.find(std::string_view(&byte, 1)) : std::nullopt;
+  }
+
+  const json* merges = member(model, "merges");
+  static const json no_merges = json::array();
+  if (!merges) merges = &no_merges;
+  if (!merges->is_array()) return malformed(part_name, "has \"merges\" that are not a list");
+  bpe.merges_.reserve(merges->size());
+  std::uint32_t rank = 0;
+  std::string joined;
+  for (const json& merge : *merges) {
+    std::string_view left, right;
+    if (merge.is_string()) {
+      const std::string& text = merge.get_ref<const std::string&>();
+      const std::size_t space = text.find(' ');
+      if (space == std::string::npos) {
+        return malformed(part_name, "has the merge \"" + text + "\", which is not two tokens");
+      }
+      left = std::string_view(text).substr(0, space);
+      right = std::string_view(text).substr(space + 1);
+    } else if (merge.is_array() && merge.size() == 2 && merge[0].is_string() && merge[1].is_string()) {
+      left = merge[0].get_ref<const std::string&>();
+      right = merge[1].get_ref<const std::string&>();
+    } else {
+      return malformed(part_name, "has a merge that is neither \"a b\" nor [\"a\", \"b\"]");
+    }
+    const std::size_t cut = bpe.has_prefix_ ? member(model, "continuing_subword_prefix")
+                                                  ->get_ref<const std::string&>()
+                                                  .size()
+                                            : 0;
+    if (right.size() < cut) {
+      return malformed(part_name, "has a merge whose second token lacks the subword prefix");
+    }
+    joined.assign(left).append(right.substr(cut));
+    const auto a = bpe.id_of(left), b = bpe.id_of(right), merged = bpe.id_of(joined);
+    if (!a || !b || !merged) {
+      const std::string_view missing = !a ? left : !b ? right : std::string_view(joined);
+      return malformed(part_name, "has a merge of \"" + std::string(missing) +
+                                      "\", which is not in the vocabulary");
+    }
+    bpe.merges_.insert(*a, *b, rank++, *merged);
+  }
+  return bpe;
+}
+
+Result<void> Bpe::initial_symbols(std::string_view piece, BpeScratch& scratch) const {
+  auto& symbols = scratch.symbols;
+  symbols.clear();
+  std::uint32_t at = 0;
+  const auto add = [&](std::uint32_t id, std::uint32_t length) {
+    const auto index = static_cast<std::int32_t>(symbols.size());
+    symbols.push_back({id, index - 1, index + 1, at, length});
+    at += length;
+  };
+  if (bytes_ && !has_prefix_ && !has_suffix_ &&
+      std::all_of(piece.begin(), piece.end(),
+                  [&](char c) { return byte_ids_[static_cast<unsigned char>(c)].has_value(); })) {
+    for (const char c : piece) add(*byte_ids_[static_cast<unsigned char>(c)], 1);
+    symbols.back().next = -1;
+    return {};
+  }
+  // An unknown token waiting for its length to be known.
+  bool unk = false;
+  std::uint32_t unk_id = 0, unk_length = 0;
+  std::string& key = scratch.key;
+  for (std::size_t i = 0; i < piece.size();) {
+    const std::size_t end = bytes_ ? i + 1 : char_end(piece, i);
+    const auto length = static_cast<std::uint32_t>(end - i);
+    key.clear();
+    if (i > 0 && has_prefix_) key.append(prefix_);
+    key.append(piece.substr(i, end - i));
+    if (end == piece.size() && has_suffix_) key.append(suffix_);
+    i = end;
+    if (const auto id = vocab_.find(key)) {
+      if (unk) add(unk_id, unk_length);
+      unk = false;
+      add(*id, length);
+      continue;
+    }
+    if (byte_fallback_) {
+      std::vector<std::uint32_t> ids;
+      for (const char c : key) {
+        const auto id = vocab_.find(byte_token(static_cast<unsigned char>(c)));
+        if (!id) break;
+        ids.push_back(*id);
+      }
+      if (ids.size() == key.size()) {
+        for (const std::uint32_t id : ids) add(id, 1);
+        continue;
+      }
+    }
+    if (!unk_token_) continue;  // without an unknown token the character is left out
+    const auto known = id_of(*unk_token_);
+    if (!known) {
+      return fail("the tokenizer's unknown token \"" + *unk_token_ +
+                  "\" is not in the vocabulary");
+    }
+    if (unk && fuse_unk_) {
+      unk_length += length;
+    } else {
+      if (unk) add(unk_id, unk_length);
+      unk = true;
+      unk_id = *known;
+      unk_length = length;
+    }
+  }
+  if (unk) add(unk_id, unk_length);
+  if (!symbols.empty()) symbols.back().next = -1;
+  return {};
+}
+
+// The lowest-ranked pair first, the leftmost among equals; entries outdated by an earlier
+// merge are recognised and dropped when they come up.
+void Bpe::merge(BpeScratch& scratch) const {
+  auto& symbols = scratch.symbols;
+  auto& heap = scratch.heap;
+  heap.clear();
+  const auto push = [&](std::int32_t pos) {
+    if (pos < 0) return;
+    const auto& left = symbols[static_cast<std::size_t>(pos)];
+    if (left.next < 0) return;
+    if (const auto m = merges_.find(left.id, symbols[static_cast<std::size_t>(left.next)].id)) {
+      heap.push_back({m->rank, static_cast<std::uint32_t>(pos), m->merged});
+      std::push_heap(heap.begin(), heap.end(), later);
+    }
+  };
+  for (std::size_t i = 0; i + 1 < symbols.size(); ++i) push(static_cast<std::int32_t>(i));
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    const BpeScratch::Candidate top = heap.back();
+    heap.pop_back();
+    auto& left = symbols[top.pos];
+    if (left.length == 0 || left.next < 0) continue;
+    auto& right = symbols[static_cast<std::size_t>(left.next)];
+    const auto now = merges_.find(left.id, right.id);
+    if (!now || now->merged != top.merged) continue;
+    left.id = top.merged;
+    left.length += right.length;
+    left.next = right.next;
+    right.length = 0;
+    if (left.next >= 0) symbols[static_cast<std::size_t>(left.next)].prev = static_cast<std::int32_t>(top.pos);
+    push(left.prev);
+    push(static_cast<std::int32_t>(top.pos));
+  }
+}
+
+Result<void> Bpe::tokenize(std::string_view piece, std::vector<ModelToken>& out,
+                           BpeScratch& scratch) const {
+  if (piece.empty()) return {};
+  const auto length = static_cast<std::uint32_t>(piece.size());
+  if (ignore_merges_) {
+    if (const auto id = vocab_.find(piece)) {
+      out.push_back({*id, 0, length});
+      return {};
+    }
+  }
+  if (auto r = initial_symbols(piece, scratch); !r) return r;
+  merge(scratch);
+  for (const auto& symbol : scratch.symbols) {
+    if (symbol.length == 0) continue;
+    const std::uint32_t begin = std::min(symbol.begin, length);
+    out.push_back({symbol.id, begin, std::min(begin + symbol.length, length)});
+  }
+  return {};
+}
+
+}  // namespace tessivo::tokenizer
