@@ -124,27 +124,33 @@ std::optional<MergeTable::Merge> MergeTable::find(std::uint32_t left, std::uint3
   }
 }
 
-std::optional<std::string> Bpe::piece_form(std::string_view key) const {
-  if (!bytes_) return std::string(key);
-  std::string out;
-  out.reserve(key.size());
+bool Bpe::piece_form(std::string_view key, std::string& out) const {
+  out.clear();
+  if (!bytes_) {
+    out.assign(key);
+    return true;
+  }
   for (std::size_t pos = 0; pos < key.size();) {
-    const int byte = char_byte(next_code_point(key, pos));
-    if (byte < 0) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(key[pos]);
+    // Printable ASCII stands for itself; everything else is decoded.
+    const int byte = lead > ' ' && lead < 0x7F ? key[pos++] : char_byte(next_code_point(key, pos));
+    if (byte < 0) return false;
     out.push_back(static_cast<char>(byte));
   }
-  return out;
+  return true;
 }
 
 std::optional<std::uint32_t> Bpe::id_of(std::string_view token) const {
-  if (auto form = piece_form(token)) return vocab_.find(*form);
+  thread_local std::string form;
+  if (piece_form(token, form)) return vocab_.find(form);
   const auto it = other_keys_.find(std::string(token));
   if (it == other_keys_.end()) return std::nullopt;
   return it->second;
 }
 
 std::string_view Bpe::token_text(std::uint32_t id) const {
-  return id < texts_.size() ? std::string_view(texts_[id]) : std::string_view();
+  if (id >= texts_.size()) return {};
+  return std::string_view(text_arena_).substr(texts_[id].first, texts_[id].second);
 }
 
 Result<Bpe> Bpe::read(const json& model, bool bytes) {
@@ -153,18 +159,23 @@ Result<Bpe> Bpe::read(const json& model, bool bytes) {
   const json* vocab = member(model, "vocab");
   if (!vocab || !vocab->is_object()) return malformed(part_name, "lacks \"vocab\"");
   bpe.vocab_.reserve(vocab->size());
-  for (const auto& [key, value] : vocab->items()) {
+  bpe.texts_.reserve(vocab->size());
+  std::string form;
+  for (auto it = vocab->begin(); it != vocab->end(); ++it) {
+    const std::string& key = it.key();
+    const json& value = it.value();
     if (!value.is_number_unsigned() || value.get<std::uint64_t>() >= UINT32_MAX) {
       return malformed(part_name, "gives \"" + key + "\" an id that is not a number");
     }
     const auto id = value.get<std::uint32_t>();
-    if (auto form = bpe.piece_form(key)) {
-      bpe.vocab_.insert(*form, id);
+    if (bpe.piece_form(key, form)) {
+      bpe.vocab_.insert(form, id);
     } else {
       bpe.other_keys_.emplace(key, id);
     }
     if (id >= bpe.texts_.size()) bpe.texts_.resize(static_cast<std::size_t>(id) + 1);
-    bpe.texts_[id] = key;
+    bpe.texts_[id] = {static_cast<std::uint32_t>(bpe.text_arena_.size()), static_cast<std::uint32_t>(key.size())};
+    bpe.text_arena_.append(key);
   }
   bpe.vocab_size_ = vocab->size();
 
@@ -173,8 +184,7 @@ Result<Bpe> Bpe::read(const json& model, bool bytes) {
     present = value != nullptr;
     if (!value) return {};
     if (!value->is_string()) return malformed(part_name, "has a \"" + std::string(name) + "\" that is not a string");
-    auto form = bpe.piece_form(value->get_ref<const std::string&>());
-    out = form ? *form : value->get<std::string>();
+    if (!bpe.piece_form(value->get_ref<const std::string&>(), out)) out = value->get<std::string>();
     return {};
   };
   if (auto r = text_member("continuing_subword_prefix", bpe.prefix_, bpe.has_prefix_); !r)
@@ -210,6 +220,8 @@ Result<Bpe> Bpe::read(const json& model, bool bytes) {
   bpe.merges_.reserve(merges->size());
   std::uint32_t rank = 0;
   std::string joined;
+  const std::size_t cut =
+      bpe.has_prefix_ ? member(model, "continuing_subword_prefix")->get_ref<const std::string&>().size() : 0;
   for (const json& merge : *merges) {
     std::string_view left, right;
     if (merge.is_string()) {
@@ -226,10 +238,6 @@ Result<Bpe> Bpe::read(const json& model, bool bytes) {
     } else {
       return malformed(part_name, "has a merge that is neither \"a b\" nor [\"a\", \"b\"]");
     }
-    const std::size_t cut = bpe.has_prefix_ ? member(model, "continuing_subword_prefix")
-                                                  ->get_ref<const std::string&>()
-                                                  .size()
-                                            : 0;
     if (right.size() < cut) {
       return malformed(part_name, "has a merge whose second token lacks the subword prefix");
     }

@@ -97,7 +97,8 @@ class Bpe {
 
  private:
   // Vocabulary keys as the pieces spell them: byte-level keys as their bytes.
-  std::optional<std::string> piece_form(std::string_view key) const;
+  // False when no piece can spell the key.
+  bool piece_form(std::string_view key, std::string& out) const;
   Result<void> initial_symbols(std::string_view piece, BpeScratch& scratch) const;
   void merge(BpeScratch& scratch) const;
 
@@ -105,7 +106,8 @@ class Bpe {
   TokenTable vocab_;
   // Keys that no piece can spell (byte-level vocabularies only): for id_of.
   std::unordered_map<std::string, std::uint32_t> other_keys_;
-  std::vector<std::string> texts_;
+  std::string text_arena_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> texts_;  // offset and length in the arena
   std::size_t vocab_size_ = 0;
   MergeTable merges_;
   std::optional<std::uint32_t> byte_ids_[256];
