@@ -153,21 +153,14 @@ std::string_view Bpe::token_text(std::uint32_t id) const {
   return std::string_view(text_arena_).substr(texts_[id].first, texts_[id].second);
 }
 
-Result<Bpe> Bpe::read(const json& model, bool bytes) {
+Result<Bpe> Bpe::read(const json& model, const ModelLists& lists, bool bytes) {
   Bpe bpe;
   bpe.bytes_ = bytes;
-  const json* vocab = member(model, "vocab");
-  if (!vocab || !vocab->is_object()) return malformed(part_name, "lacks \"vocab\"");
-  bpe.vocab_.reserve(vocab->size());
-  bpe.texts_.reserve(vocab->size());
+  if (!lists.has_vocab) return malformed(part_name, "lacks \"vocab\"");
+  bpe.vocab_.reserve(lists.vocab.size());
+  bpe.texts_.reserve(lists.vocab.size());
   std::string form;
-  for (auto it = vocab->begin(); it != vocab->end(); ++it) {
-    const std::string& key = it.key();
-    const json& value = it.value();
-    if (!value.is_number_unsigned() || value.get<std::uint64_t>() >= UINT32_MAX) {
-      return malformed(part_name, "gives \"" + key + "\" an id that is not a number");
-    }
-    const auto id = value.get<std::uint32_t>();
+  for (const auto& [key, id] : lists.vocab) {
     if (bpe.piece_form(key, form)) {
       bpe.vocab_.insert(form, id);
     } else {
@@ -177,7 +170,7 @@ Result<Bpe> Bpe::read(const json& model, bool bytes) {
     bpe.texts_[id] = {static_cast<std::uint32_t>(bpe.text_arena_.size()), static_cast<std::uint32_t>(key.size())};
     bpe.text_arena_.append(key);
   }
-  bpe.vocab_size_ = vocab->size();
+  bpe.vocab_size_ = lists.vocab.size();
 
   const auto text_member = [&](std::string_view name, std::string& out, bool& present) -> Result<void> {
     const json* value = member(model, name);
@@ -213,40 +206,31 @@ Result<Bpe> Bpe::read(const json& model, bool bytes) {
     bpe.byte_ids_[b] = bytes ? bpe.vocab_.find(std::string_view(&byte, 1)) : std::nullopt;
   }
 
-  const json* merges = member(model, "merges");
-  static const json no_merges = json::array();
-  if (!merges) merges = &no_merges;
-  if (!merges->is_array()) return malformed(part_name, "has \"merges\" that are not a list");
-  bpe.merges_.reserve(merges->size());
+  if (!lists.has_merges && member(model, "merges")) {
+    return malformed(part_name, "has \"merges\" that are not a list");
+  }
+  bpe.merges_.reserve(lists.merges.size());
   std::uint32_t rank = 0;
   std::string joined;
   const std::size_t cut =
       bpe.has_prefix_ ? member(model, "continuing_subword_prefix")->get_ref<const std::string&>().size() : 0;
-  for (const json& merge : *merges) {
-    std::string_view left, right;
-    if (merge.is_string()) {
-      const std::string& text = merge.get_ref<const std::string&>();
-      const std::size_t space = text.find(' ');
-      if (space == std::string::npos) {
-        return malformed(part_name, "has the merge \"" + text + "\", which is not two tokens");
-      }
-      left = std::string_view(text).substr(0, space);
-      right = std::string_view(text).substr(space + 1);
-    } else if (merge.is_array() && merge.size() == 2 && merge[0].is_string() && merge[1].is_string()) {
-      left = merge[0].get_ref<const std::string&>();
-      right = merge[1].get_ref<const std::string&>();
-    } else {
-      return malformed(part_name, "has a merge that is neither \"a b\" nor [\"a\", \"b\"]");
-    }
+  for (const ModelLists::Merge& merge : lists.merges) {
+    const std::string_view left = std::string_view(merge.tokens).substr(0, merge.left);
+    const std::string_view right = std::string_view(merge.tokens).substr(merge.left);
     if (right.size() < cut) {
       return malformed(part_name, "has a merge whose second token lacks the subword prefix");
     }
-    joined.assign(left).append(right.substr(cut));
-    const auto a = bpe.id_of(left), b = bpe.id_of(right), merged = bpe.id_of(joined);
+    const auto a = bpe.id_of(left), b = bpe.id_of(right);
+    std::optional<std::uint32_t> merged;
+    if (cut == 0) {
+      merged = bpe.id_of(merge.tokens);
+    } else {
+      joined.assign(left).append(right.substr(cut));
+      merged = bpe.id_of(joined);
+    }
     if (!a || !b || !merged) {
-      const std::string_view missing = !a ? left : !b ? right : std::string_view(joined);
-      return malformed(part_name, "has a merge of \"" + std::string(missing) +
-                                      "\", which is not in the vocabulary");
+      const std::string missing = !a ? std::string(left) : !b ? std::string(right) : cut ? joined : merge.tokens;
+      return malformed(part_name, "has a merge of \"" + missing + "\", which is not in the vocabulary");
     }
     bpe.merges_.insert(*a, *b, rank++, *merged);
   }

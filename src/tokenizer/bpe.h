@@ -83,7 +83,7 @@ class Bpe {
  public:
   // `bytes`: the pieces reach the model as raw bytes that stand for the byte-level
   // characters its vocabulary is written in.
-  static Result<Bpe> read(const json& model, bool bytes);
+  static Result<Bpe> read(const json& model, const ModelLists& lists, bool bytes);
 
   // Appends the tokens of one piece. Fails only when the unknown token is not in the
   // vocabulary.

@@ -209,16 +209,10 @@ Tokenizer::~Tokenizer() = default;
 Result<Encoding> Tokenizer::encode(std::string_view text) const { return pipeline_->encode(text); }
 
 Result<Tokenizer> Tokenizer::from_json(std::string_view document) {
-  json root;
-  try {
-    root = json::parse(document);
-  } catch (const json::exception& e) {
-    std::string reason = e.what();
-    if (const auto cut = reason.find("] "); reason.starts_with("[json.exception") && cut != std::string::npos) {
-      reason.erase(0, cut + 2);
-    }
-    return fail("the tokenizer's document is not JSON: " + reason);
-  }
+  ModelLists lists;
+  auto parsed = parse_document(document, lists);
+  if (!parsed) return std::unexpected(parsed.error());
+  const json& root = *parsed;
   if (!root.is_object()) return fail("the tokenizer's document is not a JSON object");
   auto pipeline = std::make_unique<Pipeline>();
 
@@ -236,11 +230,11 @@ Result<Tokenizer> Tokenizer::from_json(std::string_view document) {
     auto named = part_type(*model, "model");
     if (!named) return std::unexpected(named.error());
     type = *named;
-  } else if (!member(*model, "merges")) {
+  } else if (!lists.has_merges && !member(*model, "merges")) {
     return malformed("model", "lacks \"type\"");
   }
   if (type != "BPE") return unsupported("model", type);
-  auto bpe = Bpe::read(*model, pipeline->pre_tokenizers.leaves_bytes());
+  auto bpe = Bpe::read(*model, lists, pipeline->pre_tokenizers.leaves_bytes());
   if (!bpe) return std::unexpected(bpe.error());
   pipeline->model = std::move(*bpe);
 
