@@ -5,7 +5,7 @@
 
 #include "base/utf.h"
 #include "base/white_space.h"
-#include "tokenizer/bpe.h"
+#include "tokenizer/model.h"
 #include "tokenizer/normalizers.h"
 
 namespace tessivo::tokenizer {
@@ -52,7 +52,7 @@ std::optional<std::pair<std::uint32_t, std::size_t>> AddedTokens::Trie::longest(
   return best;
 }
 
-Result<AddedTokens> AddedTokens::read(const json* list, const Bpe& model,
+Result<AddedTokens> AddedTokens::read(const json* list, const Model& model,
                                       const Normalizers& normalizers) {
   AddedTokens out;
   if (!list) return out;

@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::string_view part_name = "BPE model";
 
-std::size_t hash_key(std::string_view key) { return std::hash<std::string_view>{}(key); }
-
 std::size_t hash_pair(std::uint64_t key) {
   key ^= key >> 29;
   key *= 0xBF58476D1CE4E5B9ull;
@@ -25,7 +23,7 @@ std::uint64_t pair_key(std::uint32_t left, std::uint32_t right) {
   return (static_cast<std::uint64_t>(left) << 32) | right;
 }
 
-bool later(const BpeScratch::Candidate& a, const BpeScratch::Candidate& b) {
+bool later(const ModelScratch::Candidate& a, const ModelScratch::Candidate& b) {
   return a.rank != b.rank ? a.rank > b.rank : a.pos > b.pos;
 }
 
@@ -35,49 +33,6 @@ std::string byte_token(unsigned char byte) {
 }
 
 }  // namespace
-
-void TokenTable::reserve(std::size_t count) {
-  std::size_t size = 16;
-  while (size < count * 2) size *= 2;
-  slots_.assign(size, Slot{0, 0, UINT32_MAX});
-  used_ = 0;
-}
-
-std::size_t TokenTable::slot_of(std::string_view key) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash_key(key) & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.id == UINT32_MAX) return i;
-    if (slot.length == key.size() && std::string_view(keys_).substr(slot.offset, slot.length) == key)
-      return i;
-  }
-}
-
-void TokenTable::grow() {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.size() * 2, Slot{0, 0, UINT32_MAX});
-  for (const Slot& slot : old) {
-    if (slot.id == UINT32_MAX) continue;
-    slots_[slot_of(std::string_view(keys_).substr(slot.offset, slot.length))] = slot;
-  }
-}
-
-void TokenTable::insert(std::string_view key, std::uint32_t id) {
-  if (slots_.empty()) reserve(16);
-  if ((used_ + 1) * 2 > slots_.size()) grow();
-  Slot& slot = slots_[slot_of(key)];
-  if (slot.id != UINT32_MAX) return;
-  slot = Slot{static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(key.size()), id};
-  keys_.append(key);
-  ++used_;
-}
-
-std::optional<std::uint32_t> TokenTable::find(std::string_view key) const {
-  if (slots_.empty()) return std::nullopt;
-  const Slot& slot = slots_[slot_of(key)];
-  if (slot.id == UINT32_MAX) return std::nullopt;
-  return slot.id;
-}
 
 void MergeTable::reserve(std::size_t count) {
   std::size_t size = 16;
@@ -124,60 +79,18 @@ std::optional<MergeTable::Merge> MergeTable::find(std::uint32_t left, std::uint3
   }
 }
 
-bool Bpe::piece_form(std::string_view key, std::string& out) const {
-  out.clear();
-  if (!bytes_) {
-    out.assign(key);
-    return true;
-  }
-  for (std::size_t pos = 0; pos < key.size();) {
-    const auto lead = static_cast<unsigned char>(key[pos]);
-    // Printable ASCII stands for itself; everything else is decoded.
-    const int byte = lead > ' ' && lead < 0x7F ? key[pos++] : char_byte(next_code_point(key, pos));
-    if (byte < 0) return false;
-    out.push_back(static_cast<char>(byte));
-  }
-  return true;
-}
-
-std::optional<std::uint32_t> Bpe::id_of(std::string_view token) const {
-  thread_local std::string form;
-  if (piece_form(token, form)) return vocab_.find(form);
-  const auto it = other_keys_.find(std::string(token));
-  if (it == other_keys_.end()) return std::nullopt;
-  return it->second;
-}
-
-std::string_view Bpe::token_text(std::uint32_t id) const {
-  if (id >= texts_.size()) return {};
-  return std::string_view(text_arena_).substr(texts_[id].first, texts_[id].second);
-}
-
 Result<Bpe> Bpe::read(const json& model, const ModelLists& lists, bool bytes) {
   Bpe bpe;
-  bpe.bytes_ = bytes;
-  if (!lists.has_vocab) return malformed(part_name, "lacks \"vocab\"");
-  bpe.vocab_.reserve(lists.vocab.size());
-  bpe.texts_.reserve(lists.vocab.size());
-  std::string form;
-  for (const auto& [key, id] : lists.vocab) {
-    if (bpe.piece_form(key, form)) {
-      bpe.vocab_.insert(form, id);
-    } else {
-      bpe.other_keys_.emplace(key, id);
-    }
-    if (id >= bpe.texts_.size()) bpe.texts_.resize(static_cast<std::size_t>(id) + 1);
-    bpe.texts_[id] = {static_cast<std::uint32_t>(bpe.text_arena_.size()), static_cast<std::uint32_t>(key.size())};
-    bpe.text_arena_.append(key);
-  }
-  bpe.vocab_size_ = lists.vocab.size();
+  auto vocab = Vocabulary::read(lists, bytes, part_name);
+  if (!vocab) return std::unexpected(vocab.error());
+  bpe.vocab_ = std::move(*vocab);
 
   const auto text_member = [&](std::string_view name, std::string& out, bool& present) -> Result<void> {
     const json* value = member(model, name);
     present = value != nullptr;
     if (!value) return {};
     if (!value->is_string()) return malformed(part_name, "has a \"" + std::string(name) + "\" that is not a string");
-    if (!bpe.piece_form(value->get_ref<const std::string&>(), out)) out = value->get<std::string>();
+    if (!bpe.vocab_.piece_form(value->get_ref<const std::string&>(), out)) out = value->get<std::string>();
     return {};
   };
   if (auto r = text_member("continuing_subword_prefix", bpe.prefix_, bpe.has_prefix_); !r)
@@ -220,13 +133,13 @@ Result<Bpe> Bpe::read(const json& model, const ModelLists& lists, bool bytes) {
     if (right.size() < cut) {
       return malformed(part_name, "has a merge whose second token lacks the subword prefix");
     }
-    const auto a = bpe.id_of(left), b = bpe.id_of(right);
+    const auto a = bpe.vocab_.id_of(left), b = bpe.vocab_.id_of(right);
     std::optional<std::uint32_t> merged;
     if (cut == 0) {
-      merged = bpe.id_of(merge.tokens);
+      merged = bpe.vocab_.id_of(merge.tokens);
     } else {
       joined.assign(left).append(right.substr(cut));
-      merged = bpe.id_of(joined);
+      merged = bpe.vocab_.id_of(joined);
     }
     if (!a || !b || !merged) {
       const std::string missing = !a ? std::string(left) : !b ? std::string(right) : cut ? joined : merge.tokens;
@@ -237,7 +150,7 @@ Result<Bpe> Bpe::read(const json& model, const ModelLists& lists, bool bytes) {
   return bpe;
 }
 
-Result<void> Bpe::initial_symbols(std::string_view piece, BpeScratch& scratch) const {
+Result<void> Bpe::initial_symbols(std::string_view piece, ModelScratch& scratch) const {
   auto& symbols = scratch.symbols;
   symbols.clear();
   std::uint32_t at = 0;
@@ -246,7 +159,7 @@ Result<void> Bpe::initial_symbols(std::string_view piece, BpeScratch& scratch) c
     symbols.push_back({id, index - 1, index + 1, at, length});
     at += length;
   };
-  if (bytes_ && !has_prefix_ && !has_suffix_ &&
+  if (vocab_.bytes() && !has_prefix_ && !has_suffix_ &&
       std::all_of(piece.begin(), piece.end(),
                   [&](char c) { return byte_ids_[static_cast<unsigned char>(c)].has_value(); })) {
     for (const char c : piece) add(*byte_ids_[static_cast<unsigned char>(c)], 1);
@@ -258,7 +171,7 @@ Result<void> Bpe::initial_symbols(std::string_view piece, BpeScratch& scratch) c
   std::uint32_t unk_id = 0, unk_length = 0;
   std::string& key = scratch.key;
   for (std::size_t i = 0; i < piece.size();) {
-    const std::size_t end = bytes_ ? i + 1 : char_end(piece, i);
+    const std::size_t end = vocab_.bytes() ? i + 1 : char_end(piece, i);
     const auto length = static_cast<std::uint32_t>(end - i);
     key.clear();
     if (i > 0 && has_prefix_) key.append(prefix_);
@@ -284,7 +197,7 @@ Result<void> Bpe::initial_symbols(std::string_view piece, BpeScratch& scratch) c
       }
     }
     if (!unk_token_) continue;  // without an unknown token the character is left out
-    const auto known = id_of(*unk_token_);
+    const auto known = vocab_.id_of(*unk_token_);
     if (!known) {
       return fail("the tokenizer's unknown token \"" + *unk_token_ +
                   "\" is not in the vocabulary");
@@ -305,7 +218,7 @@ Result<void> Bpe::initial_symbols(std::string_view piece, BpeScratch& scratch) c
 
 // The lowest-ranked pair first, the leftmost among equals; entries outdated by an earlier
 // merge are recognised and dropped when they come up.
-void Bpe::merge(BpeScratch& scratch) const {
+void Bpe::merge(ModelScratch& scratch) const {
   auto& symbols = scratch.symbols;
   auto& heap = scratch.heap;
   heap.clear();
@@ -321,7 +234,7 @@ void Bpe::merge(BpeScratch& scratch) const {
   for (std::size_t i = 0; i + 1 < symbols.size(); ++i) push(static_cast<std::int32_t>(i));
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), later);
-    const BpeScratch::Candidate top = heap.back();
+    const ModelScratch::Candidate top = heap.back();
     heap.pop_back();
     auto& left = symbols[top.pos];
     if (left.length == 0 || left.next < 0) continue;
@@ -339,7 +252,7 @@ void Bpe::merge(BpeScratch& scratch) const {
 }
 
 Result<void> Bpe::tokenize(std::string_view piece, std::vector<ModelToken>& out,
-                           BpeScratch& scratch) const {
+                           ModelScratch& scratch) const {
   if (piece.empty()) return {};
   const auto length = static_cast<std::uint32_t>(piece.size());
   if (ignore_merges_) {

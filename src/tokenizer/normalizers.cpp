@@ -1,6 +1,10 @@
 #include "tokenizer/normalizers.h"
 
+#include <optional>
+
 #include "base/utf.h"
+#include "base/white_space.h"
+#include "mask/pattern.h"
 #include "tokenizer/normalization.h"
 
 namespace tessivo::tokenizer {
@@ -44,6 +48,131 @@ class NormalFormStep : public NormalizerStep {
   NormalForm form_;
 };
 
+// Blanks off either end; what stays keeps its origins.
+class StripStep : public NormalizerStep {
+ public:
+  StripStep(bool left, bool right) : left_(left), right_(right) {}
+
+  void apply(Work& work) const override {
+    const std::string_view text = work.text();
+    std::size_t begin = 0, end = text.size();
+    while (left_ && begin < end) {
+      std::size_t next = begin;
+      if (!is_white_space(next_code_point(text, next))) break;
+      begin = next;
+    }
+    while (right_ && end > begin) {
+      const std::size_t start = char_start(text, end - 1);
+      std::size_t at = start;
+      if (!is_white_space(next_code_point(text, at))) break;
+      end = start;
+    }
+    if (begin == 0 && end == text.size()) return;
+    Rebuilder out(work);
+    out.copy(begin, end);
+    out.finish(work);
+  }
+
+ private:
+  bool left_, right_;
+};
+
+// Text in front of a text that is not empty, with the origin of its first character.
+class PrependStep : public NormalizerStep {
+ public:
+  explicit PrependStep(std::string text) : text_(std::move(text)) {}
+
+  void apply(Work& work) const override {
+    Rebuilder out(work);
+    out.insert(text_, 0);
+    out.copy(0, work.text().size());
+    out.finish(work);
+  }
+
+ private:
+  std::string text_;
+};
+
+// Every match replaced; the new characters take the origin of the match's last character.
+class ReplaceStep : public NormalizerStep {
+ public:
+  ReplaceStep(std::optional<Pattern> regex, std::string literal, std::string content)
+      : regex_(std::move(regex)), literal_(std::move(literal)), content_(std::move(content)) {}
+
+  void apply(Work& work) const override {
+    const std::string_view text = work.text();
+    std::vector<std::pair<std::size_t, std::size_t>> matches;
+    if (regex_) {
+      Matcher matcher;
+      for (std::size_t from = 0; from <= text.size();) {
+        const auto found = matcher.find(*regex_, text, from);
+        if (!found) break;
+        if (found->whole.start < found->whole.end) matches.emplace_back(found->whole.start, found->whole.end);
+        from = found->whole.end > found->whole.start ? found->whole.end
+               : found->whole.end < text.size()     ? char_end(text, found->whole.end)
+                                                     : text.size() + 1;
+      }
+    } else if (!literal_.empty()) {
+      for (std::size_t at = text.find(literal_); at != std::string_view::npos;
+           at = text.find(literal_, at + literal_.size())) {
+        matches.emplace_back(at, at + literal_.size());
+      }
+    }
+    if (matches.empty()) return;
+    Rebuilder out(work);
+    std::size_t done = 0;
+    for (const auto& [start, end] : matches) {
+      out.copy(done, start);
+      if (!content_.empty()) out.insert(content_, end - 1);
+      done = end;
+    }
+    out.copy(done, text.size());
+    out.finish(work);
+  }
+
+ private:
+  std::optional<Pattern> regex_;
+  std::string literal_;
+  std::string content_;
+};
+
+Result<std::unique_ptr<NormalizerStep>> read_replace(const json& part) {
+  constexpr std::string_view name = "Replace normalizer";
+  const json* pattern = member(part, "pattern");
+  if (!pattern || !pattern->is_object()) return malformed(name, "lacks \"pattern\"");
+  auto content = string_member(part, "content", name);
+  if (!content) return std::unexpected(content.error());
+  std::optional<Pattern> regex;
+  std::string literal;
+  if (const json* source = member(*pattern, "Regex"); source && source->is_string()) {
+    auto compiled = Pattern::compile(source->get_ref<const std::string&>(), "the tokenizer's normalizer pattern");
+    if (!compiled) return std::unexpected(compiled.error());
+    regex.emplace(std::move(*compiled));
+  } else if (const json* text = member(*pattern, "String"); text && text->is_string()) {
+    literal = text->get<std::string>();
+  } else {
+    return malformed(name, "has a pattern that is neither \"Regex\" nor \"String\"");
+  }
+  return std::make_unique<ReplaceStep>(std::move(regex), std::move(literal), std::string(*content));
+}
+
+Result<std::unique_ptr<NormalizerStep>> read_other(const json& part, std::string_view type) {
+  if (type == "Strip") {
+    auto left = bool_member(part, "strip_left", true, "Strip normalizer");
+    if (!left) return std::unexpected(left.error());
+    auto right = bool_member(part, "strip_right", true, "Strip normalizer");
+    if (!right) return std::unexpected(right.error());
+    return std::make_unique<StripStep>(*left, *right);
+  }
+  if (type == "Prepend") {
+    auto text = string_member(part, "prepend", "Prepend normalizer");
+    if (!text) return std::unexpected(text.error());
+    return std::make_unique<PrependStep>(std::string(*text));
+  }
+  if (type == "Replace") return read_replace(part);
+  return unsupported(part_name, type);
+}
+
 Result<void> read_into(const json& part, std::vector<std::unique_ptr<NormalizerStep>>& steps) {
   auto type = part_type(part, part_name);
   if (!type) return std::unexpected(type.error());
@@ -67,7 +196,10 @@ Result<void> read_into(const json& part, std::vector<std::unique_ptr<NormalizerS
       return {};
     }
   }
-  return unsupported(part_name, *type);
+  auto step = read_other(part, *type);
+  if (!step) return std::unexpected(step.error());
+  steps.push_back(std::move(*step));
+  return {};
 }
 
 }  // namespace

@@ -188,9 +188,59 @@ class ByteLevelStep : public PreTokenizerStep {
   std::optional<Pattern> regex_;
 };
 
+enum class Prepend { Always, First, Never };
+
+// Blanks become the replacement character, which may also go in front of a piece, and the
+// pieces may be cut before each one.
+class MetaspaceStep : public PreTokenizerStep {
+ public:
+  MetaspaceStep(std::string replacement, Prepend prepend, bool split)
+      : replacement_(std::move(replacement)), prepend_(prepend), split_(split) {}
+
+  void apply(Work& work, std::vector<Piece>& pieces, Scratch& scratch) const override {
+    const std::string_view text = work.text();
+    Rebuilder out(work);
+    for (Piece& piece : pieces) {
+      const auto begin = static_cast<std::uint32_t>(out.size());
+      if (piece.is_text()) {
+        const std::string_view own = text.substr(piece.begin, piece.end - piece.begin);
+        const bool starts = own.starts_with(' ') || own.starts_with(replacement_);
+        const bool first = work.origin(piece.begin).start == 0;
+        if (!starts && (prepend_ == Prepend::Always || (prepend_ == Prepend::First && first))) {
+          out.insert(replacement_, piece.begin);
+        }
+        for (std::uint32_t i = piece.begin; i < piece.end;) {
+          const auto next = static_cast<std::uint32_t>(char_end(text, i));
+          if (text[i] == ' ') {
+            out.insert(replacement_, i);
+          } else {
+            out.copy(i, next);
+          }
+          i = next;
+        }
+      } else {
+        out.copy(piece.begin, piece.end);
+      }
+      piece.begin = begin;
+      piece.end = static_cast<std::uint32_t>(out.size());
+    }
+    out.finish(work);
+    if (!split_) return;
+    split_pieces(work, pieces, scratch, SplitBehavior::MergedWithNext, false,
+                 [&](std::string_view piece, std::vector<Segment>& found) { find_literal(replacement_, piece, found); });
+  }
+
+ private:
+  std::string replacement_;
+  Prepend prepend_;
+  bool split_;
+};
+
 Result<Pattern> compile(std::string_view source) {
   return Pattern::compile(source, regex_context);
 }
+
+Result<SplitBehavior> behavior_member(const json& part, std::string_view name, std::optional<SplitBehavior> fallback);
 
 Result<std::unique_ptr<PreTokenizerStep>> read_split(const json& part) {
   const json* pattern = member(part, "pattern");
@@ -208,7 +258,28 @@ Result<std::unique_ptr<PreTokenizerStep>> read_split(const json& part) {
   } else {
     return malformed("Split pre-tokenizer", "has a pattern that is neither \"Regex\" nor \"String\"");
   }
-  auto behavior_name = string_member(part, "behavior", "Split pre-tokenizer");
+  auto behavior = behavior_member(part, "Split pre-tokenizer", std::nullopt);
+  if (!behavior) return std::unexpected(behavior.error());
+  auto invert = bool_member(part, "invert", false, "Split pre-tokenizer");
+  if (!invert) return std::unexpected(invert.error());
+  return std::make_unique<SplitStep>(std::move(regex), std::move(literal), *behavior, *invert);
+}
+
+// Characters of Unicode's punctuation categories and ASCII's punctuation, which takes in
+// symbols such as "$", "+" and "^".
+constexpr std::string_view punctuation = R"([\p{P}\x{21}-\x{2F}\x{3A}-\x{40}\x{5B}-\x{60}\x{7B}-\x{7E}])";
+
+Result<std::unique_ptr<PreTokenizerStep>> pattern_split(std::string_view source, SplitBehavior behavior,
+                                                        bool invert) {
+  auto compiled = compile(source);
+  if (!compiled) return std::unexpected(compiled.error());
+  return std::make_unique<SplitStep>(std::move(*compiled), std::string(), behavior, invert);
+}
+
+Result<SplitBehavior> behavior_member(const json& part, std::string_view name, std::optional<SplitBehavior> fallback) {
+  const json* value = member(part, "behavior");
+  if (!value && fallback) return *fallback;
+  auto behavior_name = string_member(part, "behavior", name);
   if (!behavior_name) return std::unexpected(behavior_name.error());
   static constexpr std::pair<std::string_view, SplitBehavior> behaviors[] = {
       {"Removed", SplitBehavior::Removed},
@@ -217,14 +288,58 @@ Result<std::unique_ptr<PreTokenizerStep>> read_split(const json& part) {
       {"MergedWithNext", SplitBehavior::MergedWithNext},
       {"Contiguous", SplitBehavior::Contiguous},
   };
-  std::optional<SplitBehavior> behavior;
-  for (const auto& [name, value] : behaviors) {
-    if (*behavior_name == name) behavior = value;
+  for (const auto& [text, behavior] : behaviors) {
+    if (*behavior_name == text) return behavior;
   }
-  if (!behavior) return unsupported("Split behavior", *behavior_name);
-  auto invert = bool_member(part, "invert", false, "Split pre-tokenizer");
-  if (!invert) return std::unexpected(invert.error());
-  return std::make_unique<SplitStep>(std::move(regex), std::move(literal), *behavior, *invert);
+  return unsupported("Split behavior", *behavior_name);
+}
+
+Result<std::unique_ptr<PreTokenizerStep>> read_metaspace(const json& part) {
+  constexpr std::string_view name = "Metaspace pre-tokenizer";
+  auto replacement = string_member(part, "replacement", name);
+  if (!replacement) return std::unexpected(replacement.error());
+  if (count_code_points(*replacement) != 1) return malformed(name, "has a \"replacement\" that is not one character");
+  Prepend prepend = Prepend::Always;
+  if (const json* scheme = member(part, "prepend_scheme")) {
+    if (*scheme == "always") {
+      prepend = Prepend::Always;
+    } else if (*scheme == "first") {
+      prepend = Prepend::First;
+    } else if (*scheme == "never") {
+      prepend = Prepend::Never;
+    } else {
+      return malformed(name, "has a \"prepend_scheme\" that is not always, first or never");
+    }
+  } else {
+    auto legacy = bool_member(part, "add_prefix_space", true, name);
+    if (!legacy) return std::unexpected(legacy.error());
+    prepend = *legacy ? Prepend::Always : Prepend::Never;
+  }
+  auto split = bool_member(part, "split", true, name);
+  if (!split) return std::unexpected(split.error());
+  return std::make_unique<MetaspaceStep>(std::string(*replacement), prepend, *split);
+}
+
+// The kinds that cut at characters of a class, one match per character.
+Result<std::unique_ptr<PreTokenizerStep>> read_class_split(const json& part, std::string_view type) {
+  if (type == "Whitespace") return pattern_split(R"(\w+|[^\w\s]+)", SplitBehavior::Removed, true);
+  if (type == "WhitespaceSplit") return pattern_split(R"(\s)", SplitBehavior::Removed, false);
+  if (type == "Digits") {
+    auto individual = bool_member(part, "individual_digits", false, "Digits pre-tokenizer");
+    if (!individual) return std::unexpected(individual.error());
+    return pattern_split(R"(\p{N})", *individual ? SplitBehavior::Isolated : SplitBehavior::Contiguous, false);
+  }
+  if (type == "Punctuation") {
+    auto behavior = behavior_member(part, "Punctuation pre-tokenizer", SplitBehavior::Isolated);
+    if (!behavior) return std::unexpected(behavior.error());
+    return pattern_split(punctuation, *behavior, false);
+  }
+  if (type == "CharDelimiterSplit") {
+    auto delimiter = string_member(part, "delimiter", "CharDelimiterSplit pre-tokenizer");
+    if (!delimiter) return std::unexpected(delimiter.error());
+    return std::make_unique<SplitStep>(std::nullopt, std::string(*delimiter), SplitBehavior::Removed, false);
+  }
+  return unsupported(part_name, type);
 }
 
 Result<std::unique_ptr<PreTokenizerStep>> read_byte_level(const json& part, ByteLevelStep*& last) {
@@ -257,10 +372,26 @@ Result<void> read_into(const json& part, std::vector<std::unique_ptr<PreTokenize
     }
     return {};
   }
+  if (*type == "BertPreTokenizer") {
+    for (const char* kind : {"WhitespaceSplit", "Punctuation"}) {
+      auto step = read_class_split(json::object(), kind);
+      if (!step) return std::unexpected(step.error());
+      steps.push_back(std::move(*step));
+    }
+    byte_level = nullptr;
+    return {};
+  }
   Result<std::unique_ptr<PreTokenizerStep>> step = unsupported(part_name, *type);
   ByteLevelStep* made = nullptr;
-  if (*type == "Split") step = read_split(part);
-  if (*type == "ByteLevel") step = read_byte_level(part, made);
+  if (*type == "Split") {
+    step = read_split(part);
+  } else if (*type == "ByteLevel") {
+    step = read_byte_level(part, made);
+  } else if (*type == "Metaspace") {
+    step = read_metaspace(part);
+  } else {
+    step = read_class_split(part, *type);
+  }
   if (!step) return std::unexpected(step.error());
   byte_level = made;
   steps.push_back(std::move(*step));

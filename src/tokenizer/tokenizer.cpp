@@ -11,6 +11,7 @@
 #include "tokenizer/document.h"
 #include "tokenizer/normalizers.h"
 #include "tokenizer/pre_tokenizers.h"
+#include "tokenizer/word_models.h"
 #include "tokenizer/work.h"
 
 namespace tessivo::tokenizer {
@@ -119,7 +120,7 @@ class Pipeline {
  public:
   Normalizers normalizers;
   PreTokenizers pre_tokenizers;
-  Bpe model;
+  std::unique_ptr<Model> model;
   AddedTokens added;
   std::vector<OffsetTrim> trims;
   std::optional<Truncation> truncation;
@@ -128,12 +129,12 @@ class Pipeline {
 
  private:
   Result<void> encode_part(std::string_view text, const Piece& part, std::vector<Emitted>& out,
-                           Scratch& scratch, BpeScratch& bpe) const;
+                           Scratch& scratch, ModelScratch& model_scratch) const;
 };
 
 Result<void> Pipeline::encode_part(std::string_view text, const Piece& part,
                                    std::vector<Emitted>& out, Scratch& scratch,
-                                   BpeScratch& bpe) const {
+                                   ModelScratch& model_scratch) const {
   Work work(text.substr(part.begin, part.end - part.begin), part.begin);
   normalizers.apply(work);
   if (work.text().empty()) return {};
@@ -148,7 +149,7 @@ Result<void> Pipeline::encode_part(std::string_view text, const Piece& part,
       continue;
     }
     tokens.clear();
-    auto done = model.tokenize(normalized.substr(piece.begin, piece.end - piece.begin), tokens, bpe);
+    auto done = model->tokenize(normalized.substr(piece.begin, piece.end - piece.begin), tokens, model_scratch);
     if (!done) return done;
     for (const ModelToken& token : tokens) {
       out.push_back(
@@ -162,7 +163,7 @@ Result<Encoding> Pipeline::encode(std::string_view text) const {
   if (!is_utf8(text)) return fail("the text to tokenize is not UTF-8");
   if (text.size() >= UINT32_MAX / 4) return fail("the text to tokenize is too long");
   Scratch scratch;
-  BpeScratch bpe;
+  ModelScratch model_scratch;
   std::vector<Emitted> emitted;
   Work whole(text, 0);
   std::vector<Piece> parts{{0, static_cast<std::uint32_t>(text.size()), no_token}};
@@ -172,14 +173,14 @@ Result<Encoding> Pipeline::encode(std::string_view text) const {
       emitted.push_back({part.token, {part.begin, part.end}, true});
       continue;
     }
-    if (auto r = encode_part(text, part, emitted, scratch, bpe); !r) return std::unexpected(r.error());
+    if (auto r = encode_part(text, part, emitted, scratch, model_scratch); !r) return std::unexpected(r.error());
   }
   if (!trims.empty()) {
     std::vector<std::string_view> texts;
     texts.reserve(emitted.size());
     for (const Emitted& token : emitted) {
       const AddedToken* added_token = token.added ? added.find(token.id) : nullptr;
-      texts.push_back(added_token ? std::string_view(added_token->content) : model.token_text(token.id));
+      texts.push_back(added_token ? std::string_view(added_token->content) : model->token_text(token.id));
     }
     for (const OffsetTrim& trim : trims) trim_offsets(text, emitted, texts, trim);
   }
@@ -233,12 +234,24 @@ Result<Tokenizer> Tokenizer::from_json(std::string_view document) {
   } else if (!lists.has_merges && !member(*model, "merges")) {
     return malformed("model", "lacks \"type\"");
   }
-  if (type != "BPE") return unsupported("model", type);
-  auto bpe = Bpe::read(*model, lists, pipeline->pre_tokenizers.leaves_bytes());
-  if (!bpe) return std::unexpected(bpe.error());
-  pipeline->model = std::move(*bpe);
+  const bool bytes = pipeline->pre_tokenizers.leaves_bytes();
+  if (type == "BPE") {
+    auto bpe = Bpe::read(*model, lists, bytes);
+    if (!bpe) return std::unexpected(bpe.error());
+    pipeline->model = std::make_unique<Bpe>(std::move(*bpe));
+  } else if (type == "WordPiece") {
+    auto word_piece = WordPiece::read(*model, lists, bytes);
+    if (!word_piece) return std::unexpected(word_piece.error());
+    pipeline->model = std::make_unique<WordPiece>(std::move(*word_piece));
+  } else if (type == "WordLevel") {
+    auto word_level = WordLevel::read(*model, lists, bytes);
+    if (!word_level) return std::unexpected(word_level.error());
+    pipeline->model = std::make_unique<WordLevel>(std::move(*word_level));
+  } else {
+    return unsupported("model", type);
+  }
 
-  auto added = AddedTokens::read(member(root, "added_tokens"), pipeline->model, pipeline->normalizers);
+  auto added = AddedTokens::read(member(root, "added_tokens"), *pipeline->model, pipeline->normalizers);
   if (!added) return std::unexpected(added.error());
   pipeline->added = std::move(*added);
   if (const json* post = member(root, "post_processor")) {

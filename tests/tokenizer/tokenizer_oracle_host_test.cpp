@@ -152,6 +152,30 @@ json byte_level(bool prefix, bool regex) {
   return {{"type", "ByteLevel"}, {"add_prefix_space", prefix}, {"trim_offsets", true}, {"use_regex", regex}};
 }
 
+// A small vocabulary for the models that look words up: ASCII letters, digits and signs alone
+// and as continuations, a few words and endings; everything else is unknown.
+json word_vocabulary(const char* unknown) {
+  json vocab = json::object();
+  const auto add = [&](const std::string& token) {
+    if (!vocab.contains(token)) vocab[token] = vocab.size();
+  };
+  add(unknown);
+  for (char c = '!'; c <= '~'; ++c) {
+    add(std::string(1, c));
+    add("##" + std::string(1, c));
+  }
+  for (const char* word : {"the", "and", "he", "ll", "re", "example", "com", "org", "john", "doe", "http",
+                           "##ing", "##ed", "##er", "##s", "##ll", "##ab", "\xC3\xA9", "##\xC3\xA9", "\xC3\x9F",
+                           "\xE2\x96\x81", "\xE2\x96\x81" "a", "\xE2\x96\x81" "the"}) {
+    add(word);
+  }
+  return vocab;
+}
+
+json metaspace(const char* scheme, bool split) {
+  return {{"type", "Metaspace"}, {"replacement", "\u2581"}, {"prepend_scheme", scheme}, {"split", split}};
+}
+
 struct Variant {
   const char* name;
   const char* package;
@@ -208,6 +232,50 @@ const std::vector<Variant>& variants() {
          d["pre_tokenizer"] = sequence(
              byte_level(false, true),
              {{"type", "Split"}, {"pattern", {{"Regex", "\u0120"}}}, {"behavior", "MergedWithNext"}, {"invert", false}});
+       }},
+      {"BertWordPiece", "tokenizer-gpt4o",
+       [](json& d) {
+         d["normalizer"] = {{"type", "Sequence"},
+                            {"normalizers", json::array({{{"type", "NFD"}},
+                                                         {{"type", "Strip"}, {"strip_left", true}, {"strip_right", true}}})}};
+         d["pre_tokenizer"] = {{"type", "BertPreTokenizer"}};
+         d["model"] = {{"type", "WordPiece"}, {"unk_token", "[UNK]"}, {"continuing_subword_prefix", "##"},
+                       {"max_input_chars_per_word", 20}, {"vocab", word_vocabulary("[UNK]")}};
+         d["decoder"] = nullptr;
+       }},
+      {"WhitespaceWordLevel", "tokenizer-gpt4o",
+       [](json& d) {
+         d["pre_tokenizer"] = {{"type", "Sequence"},
+                               {"pretokenizers", json::array({{{"type", "Whitespace"}},
+                                                              {{"type", "Digits"}, {"individual_digits", true}}})}};
+         d["model"] = {{"type", "WordLevel"}, {"unk_token", "<unk>"}, {"vocab", word_vocabulary("<unk>")}};
+         d["decoder"] = nullptr;
+       }},
+      {"MetaspaceWithReplaceAndPrepend", "tokenizer-gpt4o",
+       [](json& d) {
+         d["normalizer"] = {
+             {"type", "Sequence"},
+             {"normalizers",
+              json::array({{{"type", "Replace"}, {"pattern", {{"Regex", "\\p{N}+"}}}, {"content", "#"}},
+                           {{"type", "Replace"}, {"pattern", {{"String", "  "}}}, {"content", " "}},
+                           {{"type", "Prepend"}, {"prepend", "\u2581"}}})}};
+         d["pre_tokenizer"] = sequence(metaspace("first", true), byte_level(false, false));
+       }},
+      {"MetaspaceAlwaysDigits", "tokenizer-gpt4o",
+       [](json& d) {
+         d["pre_tokenizer"] = {{"type", "Sequence"},
+                               {"pretokenizers", json::array({metaspace("always", false),
+                                                              {{"type", "Digits"}, {"individual_digits", false}},
+                                                              byte_level(false, false)})}};
+       }},
+      {"WhitespaceSplitPunctuation", "tokenizer-gpt4o",
+       [](json& d) {
+         d["pre_tokenizer"] = {
+             {"type", "Sequence"},
+             {"pretokenizers", json::array({{{"type", "WhitespaceSplit"}},
+                                            {{"type", "Punctuation"}, {"behavior", "MergedWithPrevious"}},
+                                            {{"type", "CharDelimiterSplit"}, {"delimiter", "e"}},
+                                            byte_level(false, false)})}};
        }},
       {"TrimmedOffsets", "tokenizer-gptoss",
        [](json& d) { d["post_processor"]["trim_offsets"] = true; }},

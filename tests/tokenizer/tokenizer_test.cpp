@@ -192,12 +192,12 @@ TEST(Tokenizer, PartsNotBuiltFailByName) {
     const char* error;
   };
   const Case cases[] = {
-      {"normalizer", {{"type", "Lowercase"}}, "the tokenizer's normalizer \"Lowercase\" is not supported"},
-      {"pre_tokenizer", {{"type", "Metaspace"}}, "the tokenizer's pre-tokenizer \"Metaspace\" is not supported"},
+      {"normalizer", {{"type", "Precompiled"}}, "the tokenizer's normalizer \"Precompiled\" is not supported"},
+      {"pre_tokenizer", {{"type", "UnicodeScripts"}}, "the tokenizer's pre-tokenizer \"UnicodeScripts\" is not supported"},
       {"post_processor", {{"type", "Unknown"}}, "the tokenizer's post-processor \"Unknown\" is not supported"},
       {"pre_tokenizer",
-       {{"type", "Sequence"}, {"pretokenizers", json::array({{{"type", "Digits"}}})}},
-       "the tokenizer's pre-tokenizer \"Digits\" is not supported"},
+       {{"type", "Sequence"}, {"pretokenizers", json::array({{{"type", "Punctuation"}}, {{"type", "Split2"}}})}},
+       "the tokenizer's pre-tokenizer \"Split2\" is not supported"},
   };
   for (const Case& c : cases) {
     json document = byte_document({}, json::array());
@@ -207,10 +207,10 @@ TEST(Tokenizer, PartsNotBuiltFailByName) {
     EXPECT_EQ(tokenizer.error().text(), c.error);
   }
   json document = byte_document({}, json::array());
-  document["model"] = {{"type", "WordPiece"}, {"vocab", json::object()}};
+  document["model"] = {{"type", "Unigram"}, {"vocab", json::array()}};
   auto tokenizer = Tokenizer::from_json(document.dump());
   ASSERT_FALSE(tokenizer);
-  EXPECT_EQ(tokenizer.error().text(), "the tokenizer's model \"WordPiece\" is not supported");
+  EXPECT_EQ(tokenizer.error().text(), "the tokenizer's model \"Unigram\" is not supported");
 }
 
 TEST(Tokenizer, BrokenDocumentsFailWithTheirReason) {
