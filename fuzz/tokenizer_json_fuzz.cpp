@@ -14,7 +14,9 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-constexpr std::string_view texts[] = {"", "abc", "a  b\r\n\tc", "Gr\xC3\xBC\xC3\x9F" "e e\xCC\x81",
+constexpr std::string_view texts[] = {"", "abc", "a  b\r\n\tc",
+                                      "Gr\xC3\xBC\xC3\x9F"
+                                      "e e\xCC\x81",
                                       "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD 12345 <|endoftext|>"};
 
 }  // namespace
@@ -32,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(encoding->ids.size() == encoding->offsets.size());
     for (const auto& range : encoding->offsets) {
       check(range.start <= range.end && range.end <= text.size());
-      check(tessivo::is_char_boundary(text, range.start) && tessivo::is_char_boundary(text, range.end));
+      check(tessivo::is_char_boundary(text, range.start) &&
+            tessivo::is_char_boundary(text, range.end));
     }
   }
   return 0;

@@ -27,9 +27,7 @@ std::string engine_message(int code) {
 
 void Pattern::Free::operator()(pcre2_real_code_8* code) const { pcre2_code_free(code); }
 
-Result<Pattern> Pattern::compile(std::string_view source) {
-  return compile(source, rules_context);
-}
+Result<Pattern> Pattern::compile(std::string_view source) { return compile(source, rules_context); }
 
 Result<Pattern> Pattern::compile(std::string_view source, std::string_view context) {
   auto rewritten = rewrite_unicode_escapes(source);

@@ -1,7 +1,7 @@
 #pragma once
-// A compiled regular expression of the masking rules and the tokenizer (PCRE2 with UTF, UCP and JIT, Unicode
-// escapes rewritten first), a scratch area for matching, and a pattern compiled once per
-// process on its first use.
+// A compiled regular expression of the masking rules and the tokenizer (PCRE2 with UTF, UCP and
+// JIT, Unicode escapes rewritten first), a scratch area for matching, and a pattern compiled once
+// per process on its first use.
 
 #include <cstddef>
 #include <memory>

@@ -29,7 +29,8 @@ struct AddedToken {
 class AddedTokens {
  public:
   // Ids as the model knows them, else new ones after the vocabulary, in document order.
-  static Result<AddedTokens> read(const json* list, const Model& model, const Normalizers& normalizers);
+  static Result<AddedTokens> read(const json* list, const Model& model,
+                                  const Normalizers& normalizers);
 
   bool has_normalized() const { return !normalized_.empty(); }
   // Cuts the text pieces of `work` where tokens of one kind stand.

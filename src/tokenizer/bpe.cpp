@@ -85,12 +85,15 @@ Result<Bpe> Bpe::read(const json& model, const ModelLists& lists, bool bytes) {
   if (!vocab) return std::unexpected(vocab.error());
   bpe.vocab_ = std::move(*vocab);
 
-  const auto text_member = [&](std::string_view name, std::string& out, bool& present) -> Result<void> {
+  const auto text_member = [&](std::string_view name, std::string& out,
+                               bool& present) -> Result<void> {
     const json* value = member(model, name);
     present = value != nullptr;
     if (!value) return {};
-    if (!value->is_string()) return malformed(part_name, "has a \"" + std::string(name) + "\" that is not a string");
-    if (!bpe.vocab_.piece_form(value->get_ref<const std::string&>(), out)) out = value->get<std::string>();
+    if (!value->is_string())
+      return malformed(part_name, "has a \"" + std::string(name) + "\" that is not a string");
+    if (!bpe.vocab_.piece_form(value->get_ref<const std::string&>(), out))
+      out = value->get<std::string>();
     return {};
   };
   if (auto r = text_member("continuing_subword_prefix", bpe.prefix_, bpe.has_prefix_); !r)
@@ -126,7 +129,9 @@ Result<Bpe> Bpe::read(const json& model, const ModelLists& lists, bool bytes) {
   std::uint32_t rank = 0;
   std::string joined;
   const std::size_t cut =
-      bpe.has_prefix_ ? member(model, "continuing_subword_prefix")->get_ref<const std::string&>().size() : 0;
+      bpe.has_prefix_
+          ? member(model, "continuing_subword_prefix")->get_ref<const std::string&>().size()
+          : 0;
   for (const ModelLists::Merge& merge : lists.merges) {
     const std::string_view left = std::string_view(merge.tokens).substr(0, merge.left);
     const std::string_view right = std::string_view(merge.tokens).substr(merge.left);
@@ -142,8 +147,12 @@ Result<Bpe> Bpe::read(const json& model, const ModelLists& lists, bool bytes) {
       merged = bpe.vocab_.id_of(joined);
     }
     if (!a || !b || !merged) {
-      const std::string missing = !a ? std::string(left) : !b ? std::string(right) : cut ? joined : merge.tokens;
-      return malformed(part_name, "has a merge of \"" + missing + "\", which is not in the vocabulary");
+      const std::string missing = !a    ? std::string(left)
+                                  : !b  ? std::string(right)
+                                  : cut ? joined
+                                        : merge.tokens;
+      return malformed(part_name,
+                       "has a merge of \"" + missing + "\", which is not in the vocabulary");
     }
     bpe.merges_.insert(*a, *b, rank++, *merged);
   }
@@ -199,8 +208,7 @@ Result<void> Bpe::initial_symbols(std::string_view piece, ModelScratch& scratch)
     if (!unk_token_) continue;  // without an unknown token the character is left out
     const auto known = vocab_.id_of(*unk_token_);
     if (!known) {
-      return fail("the tokenizer's unknown token \"" + *unk_token_ +
-                  "\" is not in the vocabulary");
+      return fail("the tokenizer's unknown token \"" + *unk_token_ + "\" is not in the vocabulary");
     }
     if (unk && fuse_unk_) {
       unk_length += length;
@@ -245,7 +253,8 @@ void Bpe::merge(ModelScratch& scratch) const {
     left.length += right.length;
     left.next = right.next;
     right.length = 0;
-    if (left.next >= 0) symbols[static_cast<std::size_t>(left.next)].prev = static_cast<std::int32_t>(top.pos);
+    if (left.next >= 0)
+      symbols[static_cast<std::size_t>(left.next)].prev = static_cast<std::int32_t>(top.pos);
     push(left.prev);
     push(static_cast<std::int32_t>(top.pos));
   }

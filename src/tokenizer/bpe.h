@@ -9,7 +9,6 @@
 
 #include "tokenizer/document.h"
 #include "tokenizer/model.h"
-#include "tokenizer/vocabulary.h"
 
 namespace tessivo::tokenizer {
 
@@ -35,7 +34,7 @@ class MergeTable {
   std::size_t used_ = 0;
 };
 
-class Bpe : public Model {
+class Bpe : public VocabularyModel {
  public:
   // `bytes`: the pieces reach the model as raw bytes that stand for the byte-level
   // characters its vocabulary is written in.
@@ -43,15 +42,11 @@ class Bpe : public Model {
 
   Result<void> tokenize(std::string_view piece, std::vector<ModelToken>& out,
                         ModelScratch& scratch) const override;
-  std::optional<std::uint32_t> id_of(std::string_view token) const override { return vocab_.id_of(token); }
-  std::size_t vocab_size() const override { return vocab_.size(); }
-  std::string_view token_text(std::uint32_t id) const override { return vocab_.text(id); }
 
  private:
   Result<void> initial_symbols(std::string_view piece, ModelScratch& scratch) const;
   void merge(ModelScratch& scratch) const;
 
-  Vocabulary vocab_;
   MergeTable merges_;
   std::optional<std::uint32_t> byte_ids_[256];
   std::optional<std::string> unk_token_;

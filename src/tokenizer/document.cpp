@@ -75,7 +75,8 @@ class DocumentReader : public nlohmann::json_sax<json> {
     if (mode_ == Mode::Merges) {
       const std::size_t space = v.find(' ');
       if (space == std::string::npos) {
-        return fail_with(malformed(model_part, "has the merge \"" + v + "\", which is not two tokens"));
+        return fail_with(
+            malformed(model_part, "has the merge \"" + v + "\", which is not two tokens"));
       }
       v.erase(space, 1);
       lists_.merges.push_back({std::move(v), static_cast<std::uint32_t>(space)});
@@ -159,7 +160,8 @@ class DocumentReader : public nlohmann::json_sax<json> {
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
     std::string reason = e.what();
-    if (const auto cut = reason.find("] "); reason.starts_with("[json.exception") && cut != std::string::npos) {
+    if (const auto cut = reason.find("] ");
+        reason.starts_with("[json.exception") && cut != std::string::npos) {
       reason.erase(0, cut + 2);
     }
     error = "the tokenizer's document is not JSON: " + reason;
@@ -174,8 +176,13 @@ class DocumentReader : public nlohmann::json_sax<json> {
     error = e.error().text();
     return false;
   }
-  bool not_an_id() { return fail_with(malformed(model_part, "gives \"" + key_ + "\" an id that is not a number")); }
-  bool not_a_merge() { return fail_with(malformed(model_part, "has a merge that is neither \"a b\" nor [\"a\", \"b\"]")); }
+  bool not_an_id() {
+    return fail_with(malformed(model_part, "gives \"" + key_ + "\" an id that is not a number"));
+  }
+  bool not_a_merge() {
+    return fail_with(
+        malformed(model_part, "has a merge that is neither \"a b\" nor [\"a\", \"b\"]"));
+  }
 
   template <typename V>
   bool value(V&& v) {

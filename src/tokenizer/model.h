@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "tokenizer/vocabulary.h"
 
 namespace tessivo::tokenizer {
 
@@ -48,6 +49,19 @@ class Model {
   virtual std::size_t vocab_size() const = 0;
   // The token's text as the document writes it; empty for ids it does not name.
   virtual std::string_view token_text(std::uint32_t id) const = 0;
+};
+
+// A model that answers for its tokens from one vocabulary.
+class VocabularyModel : public Model {
+ public:
+  std::optional<std::uint32_t> id_of(std::string_view token) const override {
+    return vocab_.id_of(token);
+  }
+  std::size_t vocab_size() const override { return vocab_.size(); }
+  std::string_view token_text(std::uint32_t id) const override { return vocab_.text(id); }
+
+ protected:
+  Vocabulary vocab_;
 };
 
 }  // namespace tessivo::tokenizer

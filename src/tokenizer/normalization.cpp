@@ -89,16 +89,16 @@ char32_t compose_pair(char32_t a, char32_t b) {
   if (a >= lead_base && a < lead_base + 19 && b >= vowel_base && b < vowel_base + vowel_count) {
     return hangul_base + ((a - lead_base) * vowel_count + (b - vowel_base)) * trail_count;
   }
-  if (a >= hangul_base && a < hangul_base + syllable_count && (a - hangul_base) % trail_count == 0 &&
-      b > trail_base && b < trail_base + trail_count) {
+  if (a >= hangul_base && a < hangul_base + syllable_count &&
+      (a - hangul_base) % trail_count == 0 && b > trail_base && b < trail_base + trail_count) {
     return a + (b - trail_base);
   }
   const auto* end = std::end(compositions);
-  const auto* it = std::lower_bound(std::begin(compositions), end, Composition{a, b, 0},
-                                    [](const Composition& x, const Composition& y) {
-                                      return x.first != y.first ? x.first < y.first
-                                                                : x.second < y.second;
-                                    });
+  const auto* it =
+      std::lower_bound(std::begin(compositions), end, Composition{a, b, 0},
+                       [](const Composition& x, const Composition& y) {
+                         return x.first != y.first ? x.first < y.first : x.second < y.second;
+                       });
   if (it != end && it->first == a && it->second == b) return it->composed;
   return 0;
 }

@@ -107,9 +107,10 @@ class ReplaceStep : public NormalizerStep {
       for (std::size_t from = 0; from <= text.size();) {
         const auto found = matcher.find(*regex_, text, from);
         if (!found) break;
-        if (found->whole.start < found->whole.end) matches.emplace_back(found->whole.start, found->whole.end);
+        if (found->whole.start < found->whole.end)
+          matches.emplace_back(found->whole.start, found->whole.end);
         from = found->whole.end > found->whole.start ? found->whole.end
-               : found->whole.end < text.size()     ? char_end(text, found->whole.end)
+               : found->whole.end < text.size()      ? char_end(text, found->whole.end)
                                                      : text.size() + 1;
       }
     } else if (!literal_.empty()) {
@@ -145,7 +146,8 @@ Result<std::unique_ptr<NormalizerStep>> read_replace(const json& part) {
   std::optional<Pattern> regex;
   std::string literal;
   if (const json* source = member(*pattern, "Regex"); source && source->is_string()) {
-    auto compiled = Pattern::compile(source->get_ref<const std::string&>(), "the tokenizer's normalizer pattern");
+    auto compiled = Pattern::compile(source->get_ref<const std::string&>(),
+                                     "the tokenizer's normalizer pattern");
     if (!compiled) return std::unexpected(compiled.error());
     regex.emplace(std::move(*compiled));
   } else if (const json* text = member(*pattern, "String"); text && text->is_string()) {
@@ -178,7 +180,8 @@ Result<void> read_into(const json& part, std::vector<std::unique_ptr<NormalizerS
   if (!type) return std::unexpected(type.error());
   if (*type == "Sequence") {
     const json* list = member(part, "normalizers");
-    if (!list || !list->is_array()) return malformed("Sequence normalizer", "lacks \"normalizers\"");
+    if (!list || !list->is_array())
+      return malformed("Sequence normalizer", "lacks \"normalizers\"");
     for (const json& item : *list) {
       if (auto r = read_into(item, steps); !r) return r;
     }

@@ -94,7 +94,10 @@ void split_pieces(const Work& work, std::vector<Piece>& pieces, Scratch& scratch
 class SplitStep : public PreTokenizerStep {
  public:
   SplitStep(std::optional<Pattern> regex, std::string literal, SplitBehavior behavior, bool invert)
-      : regex_(std::move(regex)), literal_(std::move(literal)), behavior_(behavior), invert_(invert) {}
+      : regex_(std::move(regex)),
+        literal_(std::move(literal)),
+        behavior_(behavior),
+        invert_(invert) {}
 
   void apply(Work& work, std::vector<Piece>& pieces, Scratch& scratch) const override {
     if (regex_) {
@@ -227,7 +230,9 @@ class MetaspaceStep : public PreTokenizerStep {
     out.finish(work);
     if (!split_) return;
     split_pieces(work, pieces, scratch, SplitBehavior::MergedWithNext, false,
-                 [&](std::string_view piece, std::vector<Segment>& found) { find_literal(replacement_, piece, found); });
+                 [&](std::string_view piece, std::vector<Segment>& found) {
+                   find_literal(replacement_, piece, found);
+                 });
   }
 
  private:
@@ -236,27 +241,30 @@ class MetaspaceStep : public PreTokenizerStep {
   bool split_;
 };
 
-Result<Pattern> compile(std::string_view source) {
-  return Pattern::compile(source, regex_context);
-}
+Result<Pattern> compile(std::string_view source) { return Pattern::compile(source, regex_context); }
 
-Result<SplitBehavior> behavior_member(const json& part, std::string_view name, std::optional<SplitBehavior> fallback);
+Result<SplitBehavior> behavior_member(const json& part, std::string_view name,
+                                      std::optional<SplitBehavior> fallback);
 
 Result<std::unique_ptr<PreTokenizerStep>> read_split(const json& part) {
   const json* pattern = member(part, "pattern");
-  if (!pattern || !pattern->is_object()) return malformed("Split pre-tokenizer", "lacks \"pattern\"");
+  if (!pattern || !pattern->is_object())
+    return malformed("Split pre-tokenizer", "lacks \"pattern\"");
   std::optional<Pattern> regex;
   std::string literal;
   if (const json* source = member(*pattern, "Regex")) {
-    if (!source->is_string()) return malformed("Split pre-tokenizer", "has a pattern that is not a string");
+    if (!source->is_string())
+      return malformed("Split pre-tokenizer", "has a pattern that is not a string");
     auto compiled = compile(source->get_ref<const std::string&>());
     if (!compiled) return std::unexpected(compiled.error());
     regex.emplace(std::move(*compiled));
   } else if (const json* text = member(*pattern, "String")) {
-    if (!text->is_string()) return malformed("Split pre-tokenizer", "has a pattern that is not a string");
+    if (!text->is_string())
+      return malformed("Split pre-tokenizer", "has a pattern that is not a string");
     literal = text->get<std::string>();
   } else {
-    return malformed("Split pre-tokenizer", "has a pattern that is neither \"Regex\" nor \"String\"");
+    return malformed("Split pre-tokenizer",
+                     "has a pattern that is neither \"Regex\" nor \"String\"");
   }
   auto behavior = behavior_member(part, "Split pre-tokenizer", std::nullopt);
   if (!behavior) return std::unexpected(behavior.error());
@@ -267,16 +275,18 @@ Result<std::unique_ptr<PreTokenizerStep>> read_split(const json& part) {
 
 // Characters of Unicode's punctuation categories and ASCII's punctuation, which takes in
 // symbols such as "$", "+" and "^".
-constexpr std::string_view punctuation = R"([\p{P}\x{21}-\x{2F}\x{3A}-\x{40}\x{5B}-\x{60}\x{7B}-\x{7E}])";
+constexpr std::string_view punctuation =
+    R"([\p{P}\x{21}-\x{2F}\x{3A}-\x{40}\x{5B}-\x{60}\x{7B}-\x{7E}])";
 
-Result<std::unique_ptr<PreTokenizerStep>> pattern_split(std::string_view source, SplitBehavior behavior,
-                                                        bool invert) {
+Result<std::unique_ptr<PreTokenizerStep>> pattern_split(std::string_view source,
+                                                        SplitBehavior behavior, bool invert) {
   auto compiled = compile(source);
   if (!compiled) return std::unexpected(compiled.error());
   return std::make_unique<SplitStep>(std::move(*compiled), std::string(), behavior, invert);
 }
 
-Result<SplitBehavior> behavior_member(const json& part, std::string_view name, std::optional<SplitBehavior> fallback) {
+Result<SplitBehavior> behavior_member(const json& part, std::string_view name,
+                                      std::optional<SplitBehavior> fallback) {
   const json* value = member(part, "behavior");
   if (!value && fallback) return *fallback;
   auto behavior_name = string_member(part, "behavior", name);
@@ -298,7 +308,8 @@ Result<std::unique_ptr<PreTokenizerStep>> read_metaspace(const json& part) {
   constexpr std::string_view name = "Metaspace pre-tokenizer";
   auto replacement = string_member(part, "replacement", name);
   if (!replacement) return std::unexpected(replacement.error());
-  if (count_code_points(*replacement) != 1) return malformed(name, "has a \"replacement\" that is not one character");
+  if (count_code_points(*replacement) != 1)
+    return malformed(name, "has a \"replacement\" that is not one character");
   Prepend prepend = Prepend::Always;
   if (const json* scheme = member(part, "prepend_scheme")) {
     if (*scheme == "always") {
@@ -321,13 +332,15 @@ Result<std::unique_ptr<PreTokenizerStep>> read_metaspace(const json& part) {
 }
 
 // The kinds that cut at characters of a class, one match per character.
-Result<std::unique_ptr<PreTokenizerStep>> read_class_split(const json& part, std::string_view type) {
+Result<std::unique_ptr<PreTokenizerStep>> read_class_split(const json& part,
+                                                           std::string_view type) {
   if (type == "Whitespace") return pattern_split(R"(\w+|[^\w\s]+)", SplitBehavior::Removed, true);
   if (type == "WhitespaceSplit") return pattern_split(R"(\s)", SplitBehavior::Removed, false);
   if (type == "Digits") {
     auto individual = bool_member(part, "individual_digits", false, "Digits pre-tokenizer");
     if (!individual) return std::unexpected(individual.error());
-    return pattern_split(R"(\p{N})", *individual ? SplitBehavior::Isolated : SplitBehavior::Contiguous, false);
+    return pattern_split(R"(\p{N})",
+                         *individual ? SplitBehavior::Isolated : SplitBehavior::Contiguous, false);
   }
   if (type == "Punctuation") {
     auto behavior = behavior_member(part, "Punctuation pre-tokenizer", SplitBehavior::Isolated);
@@ -337,7 +350,8 @@ Result<std::unique_ptr<PreTokenizerStep>> read_class_split(const json& part, std
   if (type == "CharDelimiterSplit") {
     auto delimiter = string_member(part, "delimiter", "CharDelimiterSplit pre-tokenizer");
     if (!delimiter) return std::unexpected(delimiter.error());
-    return std::make_unique<SplitStep>(std::nullopt, std::string(*delimiter), SplitBehavior::Removed, false);
+    return std::make_unique<SplitStep>(std::nullopt, std::string(*delimiter),
+                                       SplitBehavior::Removed, false);
   }
   return unsupported(part_name, type);
 }

@@ -44,7 +44,8 @@ Result<void> read_post_processor(const json& part, std::vector<OffsetTrim>& trim
   if (!type) return std::unexpected(type.error());
   if (*type == "Sequence") {
     const json* list = member(part, "processors");
-    if (!list || !list->is_array()) return malformed("Sequence post-processor", "lacks \"processors\"");
+    if (!list || !list->is_array())
+      return malformed("Sequence post-processor", "lacks \"processors\"");
     for (const json& item : *list) {
       if (auto r = read_post_processor(item, trims); !r) return r;
     }
@@ -74,13 +75,16 @@ Result<std::optional<Truncation>> read_truncation(const json* part) {
     if (*direction == "Left") {
       out.from_left = true;
     } else if (*direction != "Right") {
-      return unsupported("truncation direction", direction->is_string() ? direction->get<std::string>() : direction->dump());
+      return unsupported("truncation direction", direction->is_string()
+                                                     ? direction->get<std::string>()
+                                                     : direction->dump());
     }
   }
   if (const json* strategy = member(*part, "strategy")) {
     if (*strategy == "OnlySecond") return unsupported("truncation strategy", "OnlySecond");
     if (*strategy != "LongestFirst" && *strategy != "OnlyFirst") {
-      return unsupported("truncation strategy", strategy->is_string() ? strategy->get<std::string>() : strategy->dump());
+      return unsupported("truncation strategy",
+                         strategy->is_string() ? strategy->get<std::string>() : strategy->dump());
     }
   }
   return out;
@@ -93,10 +97,12 @@ void trim_offsets(std::string_view text, std::vector<Emitted>& tokens,
                   const std::vector<std::string_view>& texts, const OffsetTrim& trim) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     std::vector<char32_t> chars;
-    for (std::size_t pos = 0; pos < texts[i].size();) chars.push_back(next_code_point(texts[i], pos));
+    for (std::size_t pos = 0; pos < texts[i].size();)
+      chars.push_back(next_code_point(texts[i], pos));
     std::size_t leading = 0, trailing = 0;
     while (leading < chars.size() && blank_token_char(chars[leading])) ++leading;
-    while (trailing < chars.size() && blank_token_char(chars[chars.size() - 1 - trailing])) ++trailing;
+    while (trailing < chars.size() && blank_token_char(chars[chars.size() - 1 - trailing]))
+      ++trailing;
     ByteRange& range = tokens[i].range;
     if (leading > 0) {
       const bool first = i == 0 || range.start == 0;
@@ -149,7 +155,8 @@ Result<void> Pipeline::encode_part(std::string_view text, const Piece& part,
       continue;
     }
     tokens.clear();
-    auto done = model->tokenize(normalized.substr(piece.begin, piece.end - piece.begin), tokens, model_scratch);
+    auto done = model->tokenize(normalized.substr(piece.begin, piece.end - piece.begin), tokens,
+                                model_scratch);
     if (!done) return done;
     for (const ModelToken& token : tokens) {
       out.push_back(
@@ -173,14 +180,16 @@ Result<Encoding> Pipeline::encode(std::string_view text) const {
       emitted.push_back({part.token, {part.begin, part.end}, true});
       continue;
     }
-    if (auto r = encode_part(text, part, emitted, scratch, model_scratch); !r) return std::unexpected(r.error());
+    if (auto r = encode_part(text, part, emitted, scratch, model_scratch); !r)
+      return std::unexpected(r.error());
   }
   if (!trims.empty()) {
     std::vector<std::string_view> texts;
     texts.reserve(emitted.size());
     for (const Emitted& token : emitted) {
       const AddedToken* added_token = token.added ? added.find(token.id) : nullptr;
-      texts.push_back(added_token ? std::string_view(added_token->content) : model->token_text(token.id));
+      texts.push_back(added_token ? std::string_view(added_token->content)
+                                  : model->token_text(token.id));
     }
     for (const OffsetTrim& trim : trims) trim_offsets(text, emitted, texts, trim);
   }
@@ -251,7 +260,8 @@ Result<Tokenizer> Tokenizer::from_json(std::string_view document) {
     return unsupported("model", type);
   }
 
-  auto added = AddedTokens::read(member(root, "added_tokens"), *pipeline->model, pipeline->normalizers);
+  auto added =
+      AddedTokens::read(member(root, "added_tokens"), *pipeline->model, pipeline->normalizers);
   if (!added) return std::unexpected(added.error());
   pipeline->added = std::move(*added);
   if (const json* post = member(root, "post_processor")) {

@@ -76,7 +76,8 @@ Result<Vocabulary> Vocabulary::read(const ModelLists& lists, bool bytes, std::st
       out.other_keys_.emplace(key, id);
     }
     if (id >= out.texts_.size()) out.texts_.resize(static_cast<std::size_t>(id) + 1);
-    out.texts_[id] = {static_cast<std::uint32_t>(out.text_arena_.size()), static_cast<std::uint32_t>(key.size())};
+    out.texts_[id] = {static_cast<std::uint32_t>(out.text_arena_.size()),
+                      static_cast<std::uint32_t>(key.size())};
     out.text_arena_.append(key);
   }
   out.size_ = lists.vocab.size();

@@ -10,7 +10,8 @@ Result<std::string> text_member(const json& model, std::string_view name, std::s
                                 std::string_view part) {
   const json* value = member(model, name);
   if (!value) return std::string(fallback);
-  if (!value->is_string()) return malformed(part, "has a \"" + std::string(name) + "\" that is not a string");
+  if (!value->is_string())
+    return malformed(part, "has a \"" + std::string(name) + "\" that is not a string");
   return value->get<std::string>();
 }
 
@@ -32,7 +33,8 @@ Result<WordLevel> WordLevel::read(const json& model, const ModelLists& lists, bo
   return out;
 }
 
-Result<void> WordLevel::tokenize(std::string_view piece, std::vector<ModelToken>& out, ModelScratch&) const {
+Result<void> WordLevel::tokenize(std::string_view piece, std::vector<ModelToken>& out,
+                                 ModelScratch&) const {
   const auto length = static_cast<std::uint32_t>(piece.size());
   if (const auto id = vocab_.find(piece)) {
     out.push_back({*id, 0, length});
@@ -57,7 +59,8 @@ Result<WordPiece> WordPiece::read(const json& model, const ModelLists& lists, bo
   if (!prefix) return std::unexpected(prefix.error());
   if (!out.vocab_.piece_form(*prefix, out.prefix_)) out.prefix_ = *prefix;
   if (const json* max = member(model, "max_input_chars_per_word")) {
-    if (!max->is_number_unsigned()) return malformed(part, "has a \"max_input_chars_per_word\" that is not a count");
+    if (!max->is_number_unsigned())
+      return malformed(part, "has a \"max_input_chars_per_word\" that is not a count");
     out.max_chars_ = max->get<std::size_t>();
   }
   return out;

@@ -20,14 +20,16 @@ std::string read_test_file() {
   if (!pipe) return {};
   std::string text;
   char buffer[65536];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, got);
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+    text.append(buffer, got);
   return text;
 }
 
 std::string field_text(const std::string& field) {
   std::istringstream in(field);
   std::string out;
-  for (std::string hex; in >> hex;) append_utf8(out, static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
+  for (std::string hex; in >> hex;)
+    append_utf8(out, static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
   return out;
 }
 
@@ -40,7 +42,8 @@ TEST(NormalizationConformance, EveryLineOfTheUnicodeTestFile) {
     if (line.empty() || line[0] == '#' || line[0] == '@') continue;
     std::vector<std::string> c;
     std::istringstream fields(line);
-    for (std::string field; c.size() < 5 && std::getline(fields, field, ';');) c.push_back(field_text(field));
+    for (std::string field; c.size() < 5 && std::getline(fields, field, ';');)
+      c.push_back(field_text(field));
     ASSERT_EQ(c.size(), 5u) << line;
     const auto expect = [&](NormalForm form, const char* name, const std::string& expected,
                             std::initializer_list<int> sources) {

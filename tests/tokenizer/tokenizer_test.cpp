@@ -19,13 +19,16 @@ json byte_document(const std::vector<std::string>& extra, json merges) {
   json vocab = json::object();
   for (int b = 0; b < 256; ++b) vocab[std::string(byte_char(static_cast<unsigned char>(b)))] = b;
   for (const std::string& token : extra) vocab[token] = vocab.size();
-  return {{"added_tokens", json::array()},
-          {"normalizer", nullptr},
-          {"pre_tokenizer",
-           {{"type", "ByteLevel"}, {"add_prefix_space", false}, {"use_regex", false}}},
-          {"post_processor", nullptr},
-          {"model",
-           {{"type", "BPE"}, {"vocab", vocab}, {"merges", std::move(merges)}, {"ignore_merges", false}}}};
+  return {
+      {"added_tokens", json::array()},
+      {"normalizer", nullptr},
+      {"pre_tokenizer", {{"type", "ByteLevel"}, {"add_prefix_space", false}, {"use_regex", false}}},
+      {"post_processor", nullptr},
+      {"model",
+       {{"type", "BPE"},
+        {"vocab", vocab},
+        {"merges", std::move(merges)},
+        {"ignore_merges", false}}}};
 }
 
 struct Tokens {
@@ -36,7 +39,8 @@ struct Tokens {
 
 std::ostream& operator<<(std::ostream& out, const Tokens& tokens) {
   for (std::size_t i = 0; i < tokens.ids.size(); ++i) {
-    out << tokens.ids[i] << "[" << tokens.offsets[i].first << "," << tokens.offsets[i].second << ") ";
+    out << tokens.ids[i] << "[" << tokens.offsets[i].first << "," << tokens.offsets[i].second
+        << ") ";
   }
   return out;
 }
@@ -88,21 +92,32 @@ TEST(Tokenizer, AddedTokens) {
     Tokens expected;
   };
   const auto token = [](const char* content, bool single_word, bool lstrip, bool rstrip) {
-    return json{{"id", 5000},        {"content", content}, {"single_word", single_word},
-                {"lstrip", lstrip},  {"rstrip", rstrip},   {"normalized", false},
+    return json{{"id", 5000},       {"content", content}, {"single_word", single_word},
+                {"lstrip", lstrip}, {"rstrip", rstrip},   {"normalized", false},
                 {"special", true}};
   };
   const Case cases[] = {
       // An id the model lacks becomes the first one after the vocabulary, whatever the
       // document says.
-      {"plain", token("<s>", false, false, false), "a<s>b", {{'a', 256, 'b'}, {{0, 1}, {1, 4}, {4, 5}}}},
-      {"strips both sides", token("<s>", false, true, true), "a  <s> b",
+      {"plain",
+       token("<s>", false, false, false),
+       "a<s>b",
+       {{'a', 256, 'b'}, {{0, 1}, {1, 4}, {4, 5}}}},
+      {"strips both sides",
+       token("<s>", false, true, true),
+       "a  <s> b",
        {{'a', 256, 'b'}, {{0, 1}, {1, 7}, {7, 8}}}},
-      {"single word between blanks", token("ab", true, false, false), "-ab-",
+      {"single word between blanks",
+       token("ab", true, false, false),
+       "-ab-",
        {{'-', 256, '-'}, {{0, 1}, {1, 3}, {3, 4}}}},
-      {"single word inside a word", token("ab", true, false, false), "xab",
+      {"single word inside a word",
+       token("ab", true, false, false),
+       "xab",
        {{'x', 'a', 'b'}, {{0, 1}, {1, 2}, {2, 3}}}},
-      {"single word before a mark", token("ab", true, false, false), "ab\xCC\x81",
+      {"single word before a mark",
+       token("ab", true, false, false),
+       "ab\xCC\x81",
        {{'a', 'b', 0xCC, 0x81}, {{0, 1}, {1, 2}, {2, 4}, {2, 4}}}},
   };
   for (const Case& c : cases) {
@@ -153,7 +168,10 @@ TEST(Tokenizer, SplitByAStringThenBytes) {
   document["pre_tokenizer"] = {
       {"type", "Sequence"},
       {"pretokenizers",
-       json::array({{{"type", "Split"}, {"pattern", {{"String", "b"}}}, {"behavior", "Removed"}, {"invert", false}},
+       json::array({{{"type", "Split"},
+                     {"pattern", {{"String", "b"}}},
+                     {"behavior", "Removed"},
+                     {"invert", false}},
                     {{"type", "ByteLevel"}, {"add_prefix_space", false}, {"use_regex", false}}})}};
   // The removed "b" leaves "a" and "a" apart: the merge never sees them together.
   EXPECT_EQ(encode(document, "aba"), (Tokens{{'a', 'a'}, {{0, 1}, {2, 3}}}));
@@ -181,7 +199,8 @@ TEST(Tokenizer, NfcOffsetsPointIntoTheTextAsGiven) {
 
 TEST(Tokenizer, TruncationKeepsTheDocumentsLength) {
   json document = byte_document({}, json::array());
-  document["truncation"] = {{"max_length", 2}, {"strategy", "LongestFirst"}, {"direction", "Left"}, {"stride", 0}};
+  document["truncation"] = {
+      {"max_length", 2}, {"strategy", "LongestFirst"}, {"direction", "Left"}, {"stride", 0}};
   EXPECT_EQ(encode(document, "abcd"), (Tokens{{'c', 'd'}, {{2, 3}, {3, 4}}}));
 }
 
@@ -192,11 +211,18 @@ TEST(Tokenizer, PartsNotBuiltFailByName) {
     const char* error;
   };
   const Case cases[] = {
-      {"normalizer", {{"type", "Precompiled"}}, "the tokenizer's normalizer \"Precompiled\" is not supported"},
-      {"pre_tokenizer", {{"type", "UnicodeScripts"}}, "the tokenizer's pre-tokenizer \"UnicodeScripts\" is not supported"},
-      {"post_processor", {{"type", "Unknown"}}, "the tokenizer's post-processor \"Unknown\" is not supported"},
+      {"normalizer",
+       {{"type", "Precompiled"}},
+       "the tokenizer's normalizer \"Precompiled\" is not supported"},
       {"pre_tokenizer",
-       {{"type", "Sequence"}, {"pretokenizers", json::array({{{"type", "Punctuation"}}, {{"type", "Split2"}}})}},
+       {{"type", "UnicodeScripts"}},
+       "the tokenizer's pre-tokenizer \"UnicodeScripts\" is not supported"},
+      {"post_processor",
+       {{"type", "Unknown"}},
+       "the tokenizer's post-processor \"Unknown\" is not supported"},
+      {"pre_tokenizer",
+       {{"type", "Sequence"},
+        {"pretokenizers", json::array({{{"type", "Punctuation"}}, {{"type", "Split2"}}})}},
        "the tokenizer's pre-tokenizer \"Split2\" is not supported"},
   };
   for (const Case& c : cases) {
@@ -227,7 +253,8 @@ TEST(Tokenizer, BrokenDocumentsFailWithTheirReason) {
       {"{\"model\": ", "the tokenizer's document is not JSON: "},
       {"[1, 2]", "the tokenizer's document is not a JSON object"},
       {"{}", "the tokenizer's document lacks \"model\""},
-      {changed([](json& d) { d["model"].erase("vocab"); }), "the tokenizer's BPE model lacks \"vocab\""},
+      {changed([](json& d) { d["model"].erase("vocab"); }),
+       "the tokenizer's BPE model lacks \"vocab\""},
       {changed([](json& d) { d["model"]["vocab"]["x"] = "one"; }),
        "the tokenizer's BPE model gives \"x\" an id that is not a number"},
       {changed([](json& d) { d["model"]["merges"] = {"ab"}; }),
@@ -236,18 +263,28 @@ TEST(Tokenizer, BrokenDocumentsFailWithTheirReason) {
        "the tokenizer's BPE model has a merge of \"q\xC3\xA9\", which is not in the vocabulary"},
       {changed([](json& d) { d["model"]["merges"] = json::array({json::array({"a"})}); }),
        "the tokenizer's BPE model has a merge that is neither"},
-      {changed([](json& d) { d["pre_tokenizer"] = {{"type", "Split"}, {"behavior", "Isolated"}}; }),
+      {changed([](json& d) {
+         d["pre_tokenizer"] = {{"type", "Split"}, {"behavior", "Isolated"}};
+       }),
        "the tokenizer's Split pre-tokenizer lacks \"pattern\""},
       {changed([](json& d) {
-         d["pre_tokenizer"] = {{"type", "Split"}, {"pattern", {{"Regex", "(a"}}}, {"behavior", "Isolated"}};
+         d["pre_tokenizer"] = {
+             {"type", "Split"}, {"pattern", {{"Regex", "(a"}}}, {"behavior", "Isolated"}};
        }),
        "the tokenizer's pre-tokenizer pattern: missing closing parenthesis"},
       {changed([](json& d) {
-         d["pre_tokenizer"] = {{"type", "Split"}, {"pattern", {{"String", "a"}}}, {"behavior", "Sideways"}};
+         d["pre_tokenizer"] = {
+             {"type", "Split"}, {"pattern", {{"String", "a"}}}, {"behavior", "Sideways"}};
        }),
        "the tokenizer's Split behavior \"Sideways\" is not supported"},
-      {changed([](json& d) { d["normalizer"] = {{"kind", "NFC"}}; }), "the tokenizer's normalizer lacks \"type\""},
-      {changed([](json& d) { d["added_tokens"] = {{{"id", 1}}}; }), "the tokenizer's added token lacks \"content\""},
+      {changed([](json& d) {
+         d["normalizer"] = {{"kind", "NFC"}};
+       }),
+       "the tokenizer's normalizer lacks \"type\""},
+      {changed([](json& d) {
+         d["added_tokens"] = {{{"id", 1}}};
+       }),
+       "the tokenizer's added token lacks \"content\""},
   };
   for (const Case& c : cases) {
     auto tokenizer = Tokenizer::from_json(c.document);
@@ -274,7 +311,8 @@ TEST(Tokenizer, TextsThatCannotBeEncoded) {
   ASSERT_TRUE(missing);
   const auto failed = missing->encode("\xE2\x82\xAC");
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().text(), "the tokenizer's unknown token \"<unk>\" is not in the vocabulary");
+  EXPECT_EQ(failed.error().text(),
+            "the tokenizer's unknown token \"<unk>\" is not in the vocabulary");
 }
 
 TEST(Normalization, FormsOfKnownStrings) {

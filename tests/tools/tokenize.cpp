@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", tokenizer.error().text().c_str());
     return 1;
   }
-  const std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  const std::string input((std::istreambuf_iterator<char>(std::cin)),
+                          std::istreambuf_iterator<char>());
   const auto texts = nlohmann::json::parse(input, nullptr, false);
   if (!texts.is_array()) {
     std::fprintf(stderr, "standard input is not a JSON array\n");
