@@ -22,7 +22,18 @@ struct Composition {
   char32_t composed;
 };
 
+struct CharTraits {
+  std::uint8_t flags;
+  std::int32_t lower_delta;
+};
+
 #include "tokenizer/normalization_table.inc"
+
+const CharTraits& char_traits(char32_t c) {
+  if (c >= 0x110000) return traits[0];
+  const std::size_t block = trait_block_index[c >> block_shift];
+  return traits[trait_block_records[(block << block_shift) | (c & ((1u << block_shift) - 1))]];
+}
 
 constexpr char32_t hangul_base = 0xAC00, lead_base = 0x1100, vowel_base = 0x1161,
                    trail_base = 0x11A7;
@@ -148,6 +159,17 @@ std::string normalize(std::string_view text, NormalForm form) {
   for (const NormalizedChar& ch : normalize_chars(text, form)) append_utf8(out, ch.c);
   return out;
 }
+
+void append_lower_case(char32_t c, std::u32string& out) {
+  if (c == 0x130) {
+    out.append(U"i\u0307");
+    return;
+  }
+  out.push_back(static_cast<char32_t>(static_cast<std::int64_t>(c) + char_traits(c).lower_delta));
+}
+
+bool is_nonspacing_mark(char32_t c) { return (char_traits(c).flags & 1) != 0; }
+bool is_control_or_format(char32_t c) { return (char_traits(c).flags & 2) != 0; }
 
 bool may_normalize(std::string_view text, NormalForm form) {
   // Composed canonical forms leave everything below U+0300 (lead bytes under 0xCC) as it is;

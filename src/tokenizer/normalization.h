@@ -25,4 +25,10 @@ std::string normalize(std::string_view text, NormalForm form);
 // False when `text` is certainly its own normal form (no character that any form touches).
 bool may_normalize(std::string_view text, NormalForm form);
 
+// The character in lower case: Unicode's simple mapping, and U+0130 as "i" with a dot above.
+void append_lower_case(char32_t c, std::u32string& out);
+bool is_nonspacing_mark(char32_t c);
+// Controls, format characters, surrogates and private use (not unassigned code points).
+bool is_control_or_format(char32_t c);
+
 }  // namespace tessivo::tokenizer

@@ -158,7 +158,92 @@ Result<std::unique_ptr<NormalizerStep>> read_replace(const json& part) {
   return std::make_unique<ReplaceStep>(std::move(regex), std::move(literal), std::string(*content));
 }
 
+// Each character replaced by what `map` makes of it (nothing, itself, others), all with its
+// origin.
+class CharMapStep : public NormalizerStep {
+ public:
+  using Map = void (*)(char32_t, std::u32string&);
+  explicit CharMapStep(Map map) : map_(map) {}
+
+  void apply(Work& work) const override {
+    const std::string_view text = work.text();
+    Rebuilder out(work);
+    std::u32string mapped;
+    std::string bytes;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t start = pos;
+      const char32_t c = next_code_point(text, pos);
+      mapped.clear();
+      map_(c, mapped);
+      if (mapped.size() == 1 && mapped[0] == c) {
+        out.copy(start, pos);
+        continue;
+      }
+      bytes.clear();
+      for (const char32_t m : mapped) append_utf8(bytes, m);
+      if (!bytes.empty()) out.insert(bytes, start);
+    }
+    out.finish(work);
+  }
+
+ private:
+  Map map_;
+};
+
+void lower(char32_t c, std::u32string& out) { append_lower_case(c, out); }
+
+// Controls and broken characters go; every blank becomes a space.
+void clean(char32_t c, std::u32string& out) {
+  const bool kept_control = c == '\t' || c == '\n' || c == '\r';
+  if (c == 0 || c == 0xFFFD || (!kept_control && is_control_or_format(c))) return;
+  out.push_back(is_white_space(c) ? U' ' : c);
+}
+
+bool is_cjk_ideograph(char32_t c) {
+  return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x20000 && c <= 0x2A6DF) || (c >= 0x2A700 && c <= 0x2B73F) ||
+         (c >= 0x2B740 && c <= 0x2B81F) || (c >= 0x2B920 && c <= 0x2CEAF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x2F800 && c <= 0x2FA1F);
+}
+
+// Ideographs stand apart, between spaces.
+void space_ideographs(char32_t c, std::u32string& out) {
+  if (!is_cjk_ideograph(c)) {
+    out.push_back(c);
+    return;
+  }
+  out.append({U' ', c, U' '});
+}
+
+void drop_marks(char32_t c, std::u32string& out) {
+  if (!is_nonspacing_mark(c)) out.push_back(c);
+}
+
+Result<void> read_bert(const json& part, std::vector<std::unique_ptr<NormalizerStep>>& steps) {
+  constexpr std::string_view name = "BertNormalizer normalizer";
+  bool flags[3] = {};
+  const std::pair<std::string_view, bool*> members[] = {
+      {"clean_text", &flags[0]}, {"handle_chinese_chars", &flags[1]}, {"lowercase", &flags[2]}};
+  for (const auto& [member_name, flag] : members) {
+    auto value = bool_member(part, member_name, true, name);
+    if (!value) return std::unexpected(value.error());
+    *flag = *value;
+  }
+  // Accents go with the lower case unless the document says otherwise.
+  auto strip_accents = bool_member(part, "strip_accents", flags[2], name);
+  if (!strip_accents) return std::unexpected(strip_accents.error());
+  if (flags[0]) steps.push_back(std::make_unique<CharMapStep>(clean));
+  if (flags[1]) steps.push_back(std::make_unique<CharMapStep>(space_ideographs));
+  if (*strip_accents) {
+    steps.push_back(std::make_unique<NormalFormStep>(NormalForm::Nfd));
+    steps.push_back(std::make_unique<CharMapStep>(drop_marks));
+  }
+  if (flags[2]) steps.push_back(std::make_unique<CharMapStep>(lower));
+  return {};
+}
+
 Result<std::unique_ptr<NormalizerStep>> read_other(const json& part, std::string_view type) {
+  if (type == "Lowercase") return std::make_unique<CharMapStep>(lower);
   if (type == "Strip") {
     auto left = bool_member(part, "strip_left", true, "Strip normalizer");
     if (!left) return std::unexpected(left.error());
@@ -199,6 +284,7 @@ Result<void> read_into(const json& part, std::vector<std::unique_ptr<NormalizerS
       return {};
     }
   }
+  if (*type == "BertNormalizer") return read_bert(part, steps);
   auto step = read_other(part, *type);
   if (!step) return std::unexpected(step.error());
   steps.push_back(std::move(*step));

@@ -349,6 +349,27 @@ const std::vector<Variant>& variants() {
                        {"vocab", word_vocabulary("[UNK]")}};
          d["decoder"] = nullptr;
        }},
+      {"BertNormalizerWordPiece", "tokenizer-gpt4o",
+       [](json& d) {
+         d["normalizer"] = {{"type", "BertNormalizer"},
+                            {"clean_text", true},
+                            {"handle_chinese_chars", true},
+                            {"strip_accents", nullptr},
+                            {"lowercase", true}};
+         d["pre_tokenizer"] = {{"type", "BertPreTokenizer"}};
+         d["model"] = {{"type", "WordPiece"},
+                       {"unk_token", "[UNK]"},
+                       {"continuing_subword_prefix", "##"},
+                       {"max_input_chars_per_word", 100},
+                       {"vocab", word_vocabulary("[UNK]")}};
+         d["decoder"] = nullptr;
+       }},
+      {"LowercaseThenNfkc", "tokenizer-gpt4o",
+       [](json& d) {
+         d["normalizer"] = {
+             {"type", "Sequence"},
+             {"normalizers", json::array({{{"type", "Lowercase"}}, {{"type", "NFKC"}}})}};
+       }},
       {"WhitespaceWordLevel", "tokenizer-gpt4o",
        [](json& d) {
          d["pre_tokenizer"] = {
