@@ -27,11 +27,6 @@ bool later(const ModelScratch::Candidate& a, const ModelScratch::Candidate& b) {
   return a.rank != b.rank ? a.rank > b.rank : a.pos > b.pos;
 }
 
-std::string byte_token(unsigned char byte) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  return std::string("<0x") + digits[byte >> 4] + digits[byte & 15] + ">";
-}
-
 }  // namespace
 
 void MergeTable::reserve(std::size_t count) {
@@ -196,7 +191,7 @@ Result<void> Bpe::initial_symbols(std::string_view piece, ModelScratch& scratch)
     if (byte_fallback_) {
       std::vector<std::uint32_t> ids;
       for (const char c : key) {
-        const auto id = vocab_.find(byte_token(static_cast<unsigned char>(c)));
+        const auto id = vocab_.find(byte_fallback_token(static_cast<unsigned char>(c)));
         if (!id) break;
         ids.push_back(*id);
       }

@@ -11,6 +11,7 @@
 #include "tokenizer/document.h"
 #include "tokenizer/normalizers.h"
 #include "tokenizer/pre_tokenizers.h"
+#include "tokenizer/unigram.h"
 #include "tokenizer/word_models.h"
 #include "tokenizer/work.h"
 
@@ -252,6 +253,10 @@ Result<Tokenizer> Tokenizer::from_json(std::string_view document) {
     auto word_piece = WordPiece::read(*model, lists, bytes);
     if (!word_piece) return std::unexpected(word_piece.error());
     pipeline->model = std::make_unique<WordPiece>(std::move(*word_piece));
+  } else if (type == "Unigram") {
+    auto unigram = Unigram::read(*model, bytes);
+    if (!unigram) return std::unexpected(unigram.error());
+    pipeline->model = std::make_unique<Unigram>(std::move(*unigram));
   } else if (type == "WordLevel") {
     auto word_level = WordLevel::read(*model, lists, bytes);
     if (!word_level) return std::unexpected(word_level.error());

@@ -12,6 +12,11 @@ std::size_t hash_key(std::string_view key) { return std::hash<std::string_view>{
 
 }  // namespace
 
+std::string byte_fallback_token(unsigned char byte) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  return std::string("<0x") + digits[byte >> 4] + digits[byte & 15] + ">";
+}
+
 void TokenTable::reserve(std::size_t count) {
   std::size_t size = 16;
   while (size < count * 2) size *= 2;

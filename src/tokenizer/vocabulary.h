@@ -14,6 +14,9 @@
 
 namespace tessivo::tokenizer {
 
+// The name of a byte's own token in vocabularies that fall back to bytes: "<0x41>".
+std::string byte_fallback_token(unsigned char byte);
+
 class TokenTable {
  public:
   void reserve(std::size_t count);

@@ -255,6 +255,22 @@ json word_vocabulary(const char* unknown) {
   return vocab;
 }
 
+// The same tokens with scores, for a Unigram model: the unknown token first, "<0x..>" tokens
+// for some bytes, then the rest with scores that differ but add up exactly.
+json unigram_vocabulary() {
+  json out = json::array({json::array({"<unk>", 0.0})});
+  for (const char* byte : {"<0x20>", "<0xC3>", "<0xA9>", "<0xE2>", "<0x80>"})
+    out.push_back({byte, -9.0});
+  int n = 0;
+  const json words = word_vocabulary("<unk>");
+  for (const auto& [token, id] : words.items()) {
+    if (token == "<unk>") continue;
+    std::string piece = token.starts_with("##") ? "\u2581" + token.substr(2) : token;
+    out.push_back({piece, -1.0 - 0.25 * (n++ % 13)});
+  }
+  return out;
+}
+
 json metaspace(const char* scheme, bool split) {
   return {{"type", "Metaspace"},
           {"replacement", "\u2581"},
@@ -362,6 +378,24 @@ const std::vector<Variant>& variants() {
                        {"continuing_subword_prefix", "##"},
                        {"max_input_chars_per_word", 100},
                        {"vocab", word_vocabulary("[UNK]")}};
+         d["decoder"] = nullptr;
+       }},
+      {"MetaspaceUnigram", "tokenizer-gpt4o",
+       [](json& d) {
+         d["pre_tokenizer"] = metaspace("always", true);
+         d["model"] = {{"type", "Unigram"},
+                       {"unk_id", 0},
+                       {"byte_fallback", false},
+                       {"vocab", unigram_vocabulary()}};
+         d["decoder"] = nullptr;
+       }},
+      {"UnigramWithByteFallback", "tokenizer-gpt4o",
+       [](json& d) {
+         d["pre_tokenizer"] = {{"type", "WhitespaceSplit"}};
+         d["model"] = {{"type", "Unigram"},
+                       {"unk_id", 0},
+                       {"byte_fallback", true},
+                       {"vocab", unigram_vocabulary()}};
          d["decoder"] = nullptr;
        }},
       {"LowercaseThenNfkc", "tokenizer-gpt4o",

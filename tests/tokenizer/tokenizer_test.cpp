@@ -233,10 +233,10 @@ TEST(Tokenizer, PartsNotBuiltFailByName) {
     EXPECT_EQ(tokenizer.error().text(), c.error);
   }
   json document = byte_document({}, json::array());
-  document["model"] = {{"type", "Unigram"}, {"vocab", json::array()}};
+  document["model"] = {{"type", "Transducer"}, {"vocab", json::array()}};
   auto tokenizer = Tokenizer::from_json(document.dump());
   ASSERT_FALSE(tokenizer);
-  EXPECT_EQ(tokenizer.error().text(), "the tokenizer's model \"Unigram\" is not supported");
+  EXPECT_EQ(tokenizer.error().text(), "the tokenizer's model \"Transducer\" is not supported");
 }
 
 TEST(Tokenizer, BrokenDocumentsFailWithTheirReason) {
