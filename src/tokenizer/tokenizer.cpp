@@ -91,6 +91,14 @@ Result<std::optional<Truncation>> read_truncation(const json* part) {
   return out;
 }
 
+bool at_least_chars_before(std::string_view text, std::size_t pos, std::size_t count) {
+  for (; count > 0; --count) {
+    if (pos == 0) return false;
+    pos = char_start(text, pos - 1);
+  }
+  return true;
+}
+
 bool blank_token_char(char32_t c) { return c == U'\u0120' || is_white_space(c); }
 
 // The counts are of characters, as the offsets of the original library are.
@@ -113,7 +121,7 @@ void trim_offsets(std::string_view text, std::vector<Emitted>& tokens,
       }
       range.start = std::min(range.start, range.end);
     }
-    if (trailing > 0 && count_code_points(text.substr(0, range.end)) >= trailing) {
+    if (trailing > 0 && at_least_chars_before(text, range.end, trailing)) {
       for (std::size_t k = 0; k < trailing && range.end > range.start; ++k) {
         range.end = char_start(text, range.end - 1);
       }
