@@ -174,6 +174,7 @@ Result<void> Bpe::initial_symbols(std::string_view piece, ModelScratch& scratch)
   bool unk = false;
   std::uint32_t unk_id = 0, unk_length = 0;
   std::string& key = scratch.key;
+  std::vector<std::uint32_t> fallback;
   for (std::size_t i = 0; i < piece.size();) {
     const std::size_t end = vocab_.bytes() ? i + 1 : char_end(piece, i);
     const auto length = static_cast<std::uint32_t>(end - i);
@@ -188,17 +189,9 @@ Result<void> Bpe::initial_symbols(std::string_view piece, ModelScratch& scratch)
       add(*id, length);
       continue;
     }
-    if (byte_fallback_) {
-      std::vector<std::uint32_t> ids;
-      for (const char c : key) {
-        const auto id = vocab_.find(byte_fallback_token(static_cast<unsigned char>(c)));
-        if (!id) break;
-        ids.push_back(*id);
-      }
-      if (ids.size() == key.size()) {
-        for (const std::uint32_t id : ids) add(id, 1);
-        continue;
-      }
+    if (byte_fallback_ && vocab_.byte_fallback_ids(key, fallback)) {
+      for (const std::uint32_t id : fallback) add(id, 1);
+      continue;
     }
     if (!unk_token_) continue;  // without an unknown token the character is left out
     const auto known = vocab_.id_of(*unk_token_);

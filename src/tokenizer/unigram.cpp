@@ -98,6 +98,7 @@ Result<void> Unigram::tokenize(std::string_view piece, std::vector<ModelToken>& 
     in_unknown = unknown;
   }
   std::reverse(parts.begin(), parts.end());
+  std::vector<std::uint32_t> fallback;
   for (const auto& [start, end] : parts) {
     const std::string_view text = piece.substr(start, end - start);
     const auto begin32 = static_cast<std::uint32_t>(start), end32 = static_cast<std::uint32_t>(end);
@@ -105,17 +106,9 @@ Result<void> Unigram::tokenize(std::string_view piece, std::vector<ModelToken>& 
       out.push_back({*id, begin32, end32});
       continue;
     }
-    if (byte_fallback_) {
-      std::vector<std::uint32_t> ids;
-      for (const char c : text) {
-        const auto id = vocab_.id_of(byte_fallback_token(static_cast<unsigned char>(c)));
-        if (!id) break;
-        ids.push_back(*id);
-      }
-      if (ids.size() == text.size()) {
-        for (const std::uint32_t id : ids) out.push_back({id, begin32, end32});
-        continue;
-      }
+    if (byte_fallback_ && vocab_.byte_fallback_ids(text, fallback)) {
+      for (const std::uint32_t id : fallback) out.push_back({id, begin32, end32});
+      continue;
     }
     if (!unk_id_)
       return fail("the tokenizer's Unigram model has an unknown character and no unknown token");

@@ -113,6 +113,16 @@ std::optional<std::uint32_t> Vocabulary::id_of(std::string_view token) const {
   return it->second;
 }
 
+bool Vocabulary::byte_fallback_ids(std::string_view bytes, std::vector<std::uint32_t>& ids) const {
+  ids.clear();
+  for (const char c : bytes) {
+    const auto id = id_of(byte_fallback_token(static_cast<unsigned char>(c)));
+    if (!id) return false;
+    ids.push_back(*id);
+  }
+  return true;
+}
+
 std::string_view Vocabulary::text(std::uint32_t id) const {
   if (id >= texts_.size()) return {};
   return std::string_view(text_arena_).substr(texts_[id].first, texts_[id].second);

@@ -51,6 +51,8 @@ class Vocabulary {
   std::optional<std::uint32_t> find(std::string_view form) const { return table_.find(form); }
   // By the document's spelling.
   std::optional<std::uint32_t> id_of(std::string_view token) const;
+  // The ids of the byte tokens of every byte of `bytes`; false when one is missing.
+  bool byte_fallback_ids(std::string_view bytes, std::vector<std::uint32_t>& ids) const;
   std::size_t size() const { return size_; }
   std::string_view text(std::uint32_t id) const;
 
