@@ -27,9 +27,11 @@ std::string engine_message(int code) {
 
 void Pattern::Free::operator()(pcre2_real_code_8* code) const { pcre2_code_free(code); }
 
-Result<Pattern> Pattern::compile(std::string_view source) {
+Result<Pattern> Pattern::compile(std::string_view source) { return compile(source, rules_context); }
+
+Result<Pattern> Pattern::compile(std::string_view source, std::string_view context) {
   auto rewritten = rewrite_unicode_escapes(source);
-  if (!rewritten) return std::unexpected(rewritten.error().with_context(rules_context));
+  if (!rewritten) return std::unexpected(rewritten.error().with_context(context));
   int code = 0;
   PCRE2_SIZE offset = 0;
   const uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
@@ -38,7 +40,7 @@ Result<Pattern> Pattern::compile(std::string_view source) {
   if (!compiled) {
     return std::unexpected(
         Error::message(engine_message(code) + " at offset " + std::to_string(offset))
-            .with_context(rules_context));
+            .with_context(context));
   }
   // Without JIT support the interpreter gives the same answers, only slower.
   pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE);

@@ -1,7 +1,7 @@
 #pragma once
-// A compiled regular expression of the masking rules (PCRE2 with UTF, UCP and JIT, Unicode
-// escapes rewritten first), a scratch area for matching, and a pattern compiled once per
-// process on its first use.
+// A compiled regular expression of the masking rules and the tokenizer (PCRE2 with UTF, UCP and
+// JIT, Unicode escapes rewritten first), a scratch area for matching, and a pattern compiled once
+// per process on its first use.
 
 #include <cstddef>
 #include <memory>
@@ -32,6 +32,8 @@ class Pattern {
  public:
   // Fails with "a pattern of the masking rules: <the engine's reason>".
   static Result<Pattern> compile(std::string_view source);
+  // Fails with "<context>: <the engine's reason>".
+  static Result<Pattern> compile(std::string_view source, std::string_view context);
 
   const pcre2_real_code_8* code() const { return code_.get(); }
 

@@ -4,7 +4,6 @@
 // on every key, kind and value. The folder a document lies in (valid/ or invalid/) is what
 // our reader must say; the oracle must say the same except for the documents listed below.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/host_command.h"
 #include "../support/test_support.h"
 
 namespace tessivo {
@@ -75,25 +75,8 @@ std::vector<std::string> corpus_files() {
   return files;
 }
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-Outcome run(const std::string& program, const fs::path& input, const fs::path& dir,
-            const std::string& name) {
-  const fs::path out = dir / (name + ".out");
-  const fs::path err = dir / (name + ".err");
-  const std::string command =
-      program + " < '" + input.string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
-  const int status = std::system(command.c_str());
-  Outcome result;
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = test::read_file(out);
-  result.err = test::read_file(err);
-  return result;
-}
+using test::Outcome;
+using test::run_with_input;
 
 // Dates and times compared to the millisecond: the oracle's Date keeps no more, and always
 // writes three digits of fraction.
@@ -170,11 +153,11 @@ TEST_P(TomlOracle, AgreesWithSmolToml) {
   const std::string file = GetParam();
   const fs::path input = test::source_path("tests/toml/corpus") / file;
   const fs::path dir = test::fresh_dir();
-  const Outcome ours =
-      run("'" + std::string(TESSIVO_BINARY_DIR) + "/tests/toml_to_json'", input, dir, "ours");
+  const Outcome ours = run_with_input(
+      "'" + std::string(TESSIVO_BINARY_DIR) + "/tests/toml_to_json'", input, dir, "ours");
   const Outcome oracle =
-      run("node '" + test::source_path("tests/toml/smol_to_json.mjs").string() + "'", input, dir,
-          "oracle");
+      run_with_input("node '" + test::source_path("tests/toml/smol_to_json.mjs").string() + "'",
+                     input, dir, "oracle");
   ASSERT_TRUE(ours.exit_code == 0 || ours.exit_code == 1) << ours.err;
   ASSERT_TRUE(oracle.exit_code == 0 || oracle.exit_code == 1)
       << "node did not run the oracle: " << oracle.err;
