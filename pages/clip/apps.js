@@ -79,7 +79,7 @@ function browserWindow(ctx, parent, o) {
   }
   const fieldY = o.y + h - 44;
   S(g, 'rect', { x: o.x + 12, y: fieldY, width: w - 24, height: 30, rx: 15, fill: '#2a2a2a', stroke: '#3c3f44' });
-  const placeholder = T(ctx, g, ctx.pic.ai.field, o.x + 26, fieldY + 19.5, { size: 11.5, fill: PALETTE.muted, width: w - 80 });
+  const placeholder = T(ctx, g, ctx.pic.ai.field, o.x + 26, fieldY + 19.5, { size: 11.5, fill: PALETTE.muted, width: w - 80, end: true });
   const typed = typedLine(ctx, g, o.x + 26, fieldY + 19.5, w - 80, { size: 11.5, fill: PALETTE.text });
   S(g, 'circle', { cx: o.x + w - 29, cy: fieldY + 15, r: 11, fill: '#3a3b3f' });
   drawIcon(g, ctx.icons.microphone, o.x + w - 36, fieldY + 8, 14, PALETTE.ink);
@@ -89,7 +89,7 @@ function browserWindow(ctx, parent, o) {
     // Each part shown by its own fraction: a bubble or thumbnail fades, lines grow.
     step(index, fraction) {
       const part = parts[index];
-      if (!part) return;
+      if (!part || same(part, 'step', fraction)) return;
       if (part.kind === 'lines') {
         const n = part.lines.length;
         part.lines.forEach((line, i) => {
@@ -99,6 +99,7 @@ function browserWindow(ctx, parent, o) {
       } else show(part.node, fraction);
     },
     type(text, caret) {
+      if (same(g, 'type', text, caret)) return;
       show(placeholder, text === '' && !caret ? 1 : 0);
       typed.update(text, caret);
     },
@@ -145,6 +146,7 @@ function notification(ctx, parent, title, path) {
     g: outer,
     box: [x, y, w, h],
     update(opacity, dx = 0, flashAmount = 0) {
+      if (same(outer, 'update', opacity, dx, flashAmount)) return;
       show(outer, opacity);
       move(g, dx, 0);
       set(flash, 'opacity', 0.18 * clamp01(flashAmount));

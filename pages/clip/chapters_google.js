@@ -169,10 +169,12 @@ CHAPTERS.translate = {
     const [cx, cy, cw, ch] = [488, 104, 282, 124];
     S(card, 'rect', { x: cx, y: cy, width: cw, height: ch, rx: 10, fill: PALETTE.program.window, stroke: PALETTE.program.edge, filter: ctx.url('shadow') });
     const sign = ctx.pic.sign;
+    // A range of hours reads left to right even in a right-to-left line.
+    const hours = (range) => '\u2066' + range + '\u2069';
     const lines = [
       [sign.title, 700],
-      [sign.weekdays + '    ' + WEEKDAY_HOURS, 400],
-      [sign.weekend + '    ' + WEEKEND_HOURS, 400],
+      [sign.weekdays + '    ' + hours(WEEKDAY_HOURS), 400],
+      [sign.weekend + '    ' + hours(WEEKEND_HOURS), 400],
       [sign.noBreak, 400],
     ];
     let from = 1800;

@@ -2,6 +2,7 @@
 // and the recording.
 
 const SCREENSHOTS_PATH = 'C:\\Users\\…\\Pictures\\Screenshots\\';
+const VIDEO_FRAME = 1000 / 30;
 
 CHAPTERS['copy-text'] = {
   keys: 'Ctrl+Shift+C',
@@ -261,7 +262,8 @@ CHAPTERS.record = {
       const trimmed = t >= 10350;
       const loop = trimmed ? looped * 0.68 : looped;
       const since = trimmed ? t - 10350 : t - 7370;
-      const played = ((since % loop) + loop) % loop;
+      // The recording is a video of 30 frames a second: it replays frame by frame.
+      const played = Math.floor((((since % loop) + loop) % loop) / VIDEO_FRAME) * VIDEO_FRAME;
       const shot = 3850 + played;
       replay.zoom(zoomAt(shot));
       replayRing(...photo.plus, shot >= 5350 ? shot - 5350 : shot - 4550);

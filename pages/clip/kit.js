@@ -30,13 +30,25 @@ function setText(node, text) {
   if (!node.firstChild) node.appendChild(document.createTextNode(''));
   if (node.firstChild.nodeValue !== text) node.firstChild.nodeValue = text;
 }
+// Frame functions call the parts every frame; a part returns at once when what it was
+// given did not change since the last call.
+function same(holder, key, ...values) {
+  const memo = holder.__memo || (holder.__memo = Object.create(null));
+  const last = memo[key];
+  if (last && last.length === values.length && last.every((v, i) => v === values[i])) return true;
+  memo[key] = values;
+  return false;
+}
 const show = (node, opacity) => {
   const o = Math.max(0, Math.min(1, opacity));
+  if (same(node, 'show', o)) return;
   set(node, 'opacity', o);
   set(node, 'visibility', o <= 0.001 ? 'hidden' : 'inherit');
 };
-const move = (node, x, y, scale = 1) =>
+const move = (node, x, y, scale = 1) => {
+  if (same(node, 'move', x, y, scale)) return;
   set(node, 'transform', scale === 1 ? `translate(${num(x)} ${num(y)})` : `translate(${num(x)} ${num(y)}) scale(${num(scale)})`);
+};
 
 const clamp01 = (v) => (v < 0 ? 0 : v > 1 ? 1 : v);
 const lerp = (a, b, u) => a + (b - a) * u;

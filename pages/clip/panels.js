@@ -110,7 +110,7 @@ function panels(ctx, parent, sel) {
     // Lights an item (0..1) in a colour; dims the other icons to 80/255 by `dim`.
     light(id, amount, colour = PALETTE.accent, dim = 0) {
       const item = items[id];
-      if (!item) return;
+      if (!item || same(item, 'light', amount, colour, dim)) return;
       set(item.lit, 'opacity', clamp01(amount));
       set(item.lit, 'fill', colour);
       if (dim > 0 || faces.__dimmed) {
@@ -131,6 +131,7 @@ function hint(ctx, parent, panelSet, id, o = {}) {
   const label = S(g, 'text', { 'font-size': 11, fill: PALETTE.ink, class: 'hint-text' }, '');
   const size = 11;
   const update = (text, dotColour = null) => {
+    if (same(g, 'hint', text, dotColour)) return;
     const full = String(text);
     const fitted = ctx.measure.fit(full, 360, size, 400, ctx.locale).text;
     const rtl = isRightToLeft(full);

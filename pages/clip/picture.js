@@ -199,6 +199,7 @@ function photoWindow(ctx, parent, o = {}) {
     area,
     plus,
     zoom(scale) {
+      if (same(zoomed, 'zoom', scale)) return;
       set(zoomed, 'transform', `translate(${num(cx * (1 - scale))} ${num(cy * (1 - scale))}) scale(${num(scale)})`);
       setText(percent, Math.round(scale * 100) + '%');
     },
@@ -233,6 +234,7 @@ function overlay(ctx, parent) {
   }
   // hole: the bright part; sel: the selection with handles; win: a window offered instead.
   function update({ opacity = 1, sel = null, win = null }) {
+    if (same(g, 'update', opacity, sel && sel.join(), win && win.join())) return;
     show(g, opacity);
     const hole = sel || win;
     let d = 'M0 0 H800 V450 H0 Z';
@@ -287,7 +289,11 @@ function clickRings(ctx, parent, count = 1) {
   for (let i = 0; i < count; i++) {
     rings.push(S(parent, 'circle', { r: 4, fill: 'none', stroke: '#ffffff', 'stroke-width': 2, visibility: 'hidden' }));
   }
+  const last = (count - 1) * 160 + 450;
   return (x, y, since) => {
+    const active = since >= 0 && since <= last;
+    if (!active && same(rings, 'idle', true)) return;
+    if (active) same(rings, 'idle', false);
     rings.forEach((ring, i) => {
       const u = (since - i * 160) / 450;
       if (u < 0 || u > 1) {
@@ -308,6 +314,7 @@ function sizeBadge(ctx, parent) {
   const box = S(g, 'rect', { height: 18, rx: 4, fill: 'rgba(0,0,0,0.78)' });
   const label = S(g, 'text', { 'font-size': 11, fill: '#ffffff' }, '');
   return (sel, opacity = 1) => {
+    if (same(g, 'badge', sel && sel.join(), opacity)) return;
     show(g, sel ? opacity : 0);
     if (!sel) return;
     const [x, y, w, h] = sel;
@@ -362,9 +369,11 @@ function keyCaps(ctx, parent, names, cx, cy, size) {
     },
     // How far each key is pressed (0..1); `only` presses just that key.
     press(amount, only = -1) {
+      if (same(g, 'press', amount, only)) return;
       faces.forEach((face, i) => set(face, 'transform', `translate(0 ${num((only < 0 || only === i ? amount : 0) * 3)})`));
     },
     glow(amount) {
+      if (same(g, 'glow', amount)) return;
       glows.forEach((glowNode) => set(glowNode, 'opacity', 0.75 * clamp01(amount)));
     },
   };
@@ -402,6 +411,7 @@ function typedLine(ctx, parent, x, y, width, o = {}) {
   return {
     node,
     update(text, caretOn, full = text) {
+      if (same(node, 'typed', text, caretOn, full)) return;
       setText(node, text);
       const rtl = isRightToLeft(full);
       set(node, 'text-anchor', rtl ? 'end' : 'start');

@@ -70,6 +70,30 @@ const KEY_NAME = '[\\p{Script=Latin}\\d~]{1,12}';
 const KEY_RUN = new RegExp(`(?<![\\p{L}\\p{N}~])${KEY_NAME}(?:[ \\u00a0]\\+[ \\u00a0]${KEY_NAME})+(?![\\p{L}\\p{N}~])`, 'gu');
 const isolate = (text) => '\u2068' + text + '\u2069';
 
+// A progress bar is a rectangle in a one-by-one picture stretched over its box: a change of
+// its width joins the stage's own attribute changes instead of restyling the list.
+function progressBar(parent) {
+  const svg = document.createElementNS(SVG_NS, 'svg');
+  svg.setAttribute('viewBox', '0 0 1 1');
+  svg.setAttribute('preserveAspectRatio', 'none');
+  svg.setAttribute('aria-hidden', 'true');
+  parent.appendChild(svg);
+  return S(svg, 'rect', { height: 1, width: 0, fill: '#2f6feb' });
+}
+// From the right in right to left.
+function showProgress(rect, fraction, fromRight) {
+  const width = String(Math.round(fraction * 10000) / 10000);
+  const x = fromRight ? String(Math.round((1 - fraction) * 10000) / 10000) : '0';
+  if (rect.__width !== width) {
+    rect.__width = width;
+    rect.setAttribute('width', width);
+  }
+  if (rect.__x !== x) {
+    rect.__x = x;
+    rect.setAttribute('x', x);
+  }
+}
+
 let playerSerial = 0;
 
 class Player {
@@ -137,7 +161,7 @@ class Player {
     this.playButton = html(stage, 'button', { class: 'play', type: 'button' });
     this.playButton.addEventListener('click', () => (this.state === 'playing' ? this.pause() : this.play()));
     this.bar = null;
-    if (!several) this.bar = html(html(stage, 'div', { class: 'line' }), 'i');
+    if (!several) this.bar = progressBar(html(stage, 'div', { class: 'line' }));
     this.title = null;
     this.sentence = null;
     if (this.options.caption) {
@@ -157,7 +181,7 @@ class Player {
         const title = html(button, 'span', { class: 'title' });
         const bar = html(button, 'span', { class: 'bar' });
         button.addEventListener('click', () => this.go(i));
-        this.items.push({ li, button, title, bar, fill: html(bar, 'i') });
+        this.items.push({ li, button, title, bar, fill: progressBar(bar) });
       });
     }
     this.renderTexts();
@@ -270,12 +294,10 @@ class Player {
   frame() {
     const chapter = this.chapter();
     this.frameFn(this.time);
-    const fraction = clamp01(this.time / chapter.duration);
+    // The poster is a still: nothing has played yet.
+    const fraction = this.state === 'poster' ? 0 : clamp01(this.time / chapter.duration);
     const bar = this.bar || (this.items[this.index] && this.items[this.index].fill);
-    if (bar) {
-      const value = `scaleX(${Math.round(fraction * 10000) / 10000})`;
-      if (bar.style.transform !== value) bar.style.transform = value;
-    }
+    if (bar) showProgress(bar, fraction, this.options.direction === 'rtl');
   }
 
   showChapter(index, time, notify = true) {
@@ -290,7 +312,7 @@ class Player {
       item.li.classList.toggle('current', current);
       if (current) item.button.setAttribute('aria-current', 'step');
       else item.button.removeAttribute('aria-current');
-      if (!current) item.fill.style.transform = 'scaleX(0)';
+      if (!current) showProgress(item.fill, 0, false);
     });
     this.frame();
     if (notify && this.options.onChapter) this.options.onChapter(this.index);

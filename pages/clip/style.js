@@ -20,10 +20,7 @@ const PLAYER_STYLE = `
 .play svg { width: 50%; height: 50%; fill: currentColor; }
 .stage:hover .play, .play:focus-visible, .clip.paused .play { opacity: 1; }
 .line { position: absolute; left: 0; right: 0; bottom: 0; height: 3px; background: rgba(255, 255, 255, 0.12); }
-.line > i, .bar > i {
-  display: block; height: 100%; background: #2f6feb; transform: scaleX(0); transform-origin: left center;
-}
-.clip[dir="rtl"] .line > i, .clip[dir="rtl"] .bar > i { transform-origin: right center; }
+.line > svg, .bar > svg { display: block; width: 100%; height: 100%; }
 .caption { margin-top: 18px; }
 .caption h2 { margin: 0; font-size: 1.2rem; line-height: 1.3; font-weight: 600; }
 .caption .keys { display: inline-block; margin-inline-start: 10px; font-size: 15px; white-space: nowrap; unicode-bidi: isolate; }

@@ -30,7 +30,17 @@ function words(text, locale) {
   return text.split(/(\s+)/u).filter((s) => s !== '');
 }
 
-const codePoints = (text, n) => Array.from(text).slice(0, Math.max(0, n)).join('');
+// The first n code points; the split of a text is kept, as typing asks for it every frame.
+const splitTexts = new Map();
+function codePoints(text, n) {
+  let points = splitTexts.get(text);
+  if (!points) {
+    points = Array.from(text);
+    if (splitTexts.size > 500) splitTexts.clear();
+    splitTexts.set(text, points);
+  }
+  return n >= points.length ? text : points.slice(0, Math.max(0, n)).join('');
+}
 
 // Measures text as the stage draws it, through one canvas, remembering what it measured.
 class Measure {
@@ -43,7 +53,12 @@ class Measure {
     const key = weight + '|' + size + '|' + text;
     let width = this.cache.get(key);
     if (width === undefined) {
-      this.context.font = `${weight} ${size}px ${this.family}`;
+      const font = `${weight} ${size}px ${this.family}`;
+      // Setting a canvas font parses it: only when it changes.
+      if (this.font !== font) {
+        this.font = font;
+        this.context.font = font;
+      }
       width = this.context.measureText(text).width;
       if (this.cache.size > 4000) this.cache.clear();
       this.cache.set(key, width);

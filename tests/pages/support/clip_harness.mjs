@@ -19,7 +19,7 @@ function countFrames() {
   const request = window.requestAnimationFrame.bind(window);
   const cancel = window.cancelAnimationFrame.bind(window);
   const waiting = new Set();
-  window.__frames = { most: 0, calls: 0 };
+  window.__frames = { most: 0, calls: 0, waiting: () => waiting.size };
   window.requestAnimationFrame = (callback) => {
     const id = request((now) => {
       waiting.delete(id);
@@ -75,14 +75,16 @@ export async function mountClip(page, options = {}) {
 }
 
 // The guide's options for a language, built in the page from the translation documents as
-// the program hands them over.
-export async function mountAsGuide(page, code, settings = {}, extra = {}) {
-  const init = { ...guideInit(code), settings };
-  await page.evaluate(([message, more]) => {
+// the program hands them over; `clip` adds flat keys over the document's section.
+export async function mountAsGuide(page, code, settings = {}, clip = {}) {
+  const init = guideInit(code);
+  init.settings = settings;
+  init.clip = { ...init.clip, ...clip };
+  await page.evaluate((message) => {
     window.__shown = [];
-    const options = { ...window.guideOptions(message), ...more, onChapter: (i) => window.__shown.push(i) };
+    const options = { ...window.guideOptions(message), onChapter: (i) => window.__shown.push(i) };
     window.player = TessivoClip.mount(document.getElementById('clip'), options);
-  }, [init, extra]);
+  }, init);
 }
 
 const RIGHT_TO_LEFT = new Set(['ar', 'fa', 'he', 'ur']);
@@ -115,8 +117,8 @@ export async function clipState(page) {
   return page.evaluate(() => {
     const root = document.getElementById('clip').shadowRoot;
     const current = root.querySelector('.chapters .current');
-    const fill = current ? current.querySelector('.bar > i') : root.querySelector('.line > i');
-    const scale = fill ? Number((/scaleX\(([^)]+)\)/.exec(fill.style.transform) || [0, 0])[1]) : 0;
+    const fill = current ? current.querySelector('.bar rect') : root.querySelector('.line rect');
+    const scale = fill ? Number(fill.getAttribute('width')) : 0;
     const layer = root.querySelector('svg > g.chapter');
     return {
       chapter: layer ? layer.dataset.chapter : null,
@@ -126,5 +128,70 @@ export async function clipState(page) {
       paused: root.querySelector('.clip').classList.contains('paused'),
       label: root.querySelector('svg').getAttribute('aria-label'),
     };
+  });
+}
+
+// Waits in real time (the page's own timers may stand still) until fn(arg) is true in the page.
+export async function until(page, fn, arg, timeout = 5000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(fn, arg)) return;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${fn}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+// The stage's picture as text, to compare two moments.
+export const stageMarkup = (page) =>
+  page.evaluate(() => document.getElementById('clip').shadowRoot.querySelector('svg').innerHTML);
+
+// The settings a fresh install has in a language: the hotkey and the three query buttons
+// with their texts translated, as the program's defaults make them.
+export function defaultSettings(code) {
+  const program = translation(code).program || {};
+  const t = (english) => (english === '' ? '' : program[english] || english);
+  return {
+    hotkey: 'PrintScreen',
+    buttons: [
+      { name: t('Ask Google'), mode: 'chat', prompt: t('Who or what is in the picture? Explain.'), key: 'G', icon: 'google' },
+      { name: t('Translate'), mode: 'answer', icon: 'translate', key: 'T',
+        prompt: t('Translate the text in the picture into English. Answer with the translation only.') },
+      { name: t('Search by image in Google'), mode: 'images', prompt: '', key: 'I', icon: 'images' },
+    ],
+  };
+}
+
+// Texts of the stage that can be seen and lie outside it (in stage units), and whether
+// the caption starts below the stage.
+export function layoutFaults(page) {
+  return page.evaluate(() => {
+    const root = document.getElementById('clip').shadowRoot;
+    const svg = root.querySelector('.stage > svg');
+    const box = svg.getBoundingClientRect();
+    const scale = 800 / box.width;
+    const faults = [];
+    for (const node of svg.querySelectorAll('text')) {
+      if (node.closest('[clip-path]') || node.textContent.trim() === '') continue;
+      let opacity = 1;
+      let hidden = false;
+      for (let n = node; n && n !== svg; n = n.parentElement) {
+        if (n.getAttribute('visibility') === 'hidden') hidden = true;
+        if (n.hasAttribute('opacity')) opacity *= Number(n.getAttribute('opacity'));
+      }
+      if (hidden || opacity < 0.05) continue;
+      const r = node.getBoundingClientRect();
+      const left = (r.left - box.left) * scale;
+      const right = (r.right - box.left) * scale;
+      const top = (r.top - box.top) * scale;
+      const bottom = (r.bottom - box.top) * scale;
+      if (left < -0.5 || top < -0.5 || right > 800.5 || bottom > 450.5) {
+        faults.push(`"${node.textContent}" at ${Math.round(left)},${Math.round(top)}–${Math.round(right)},${Math.round(bottom)}`);
+      }
+    }
+    const caption = root.querySelector('.caption');
+    if (caption && caption.getBoundingClientRect().top < root.querySelector('.stage').getBoundingClientRect().bottom) {
+      faults.push('the caption overlaps the stage');
+    }
+    return faults;
   });
 }
