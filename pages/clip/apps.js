@@ -98,10 +98,10 @@ function browserWindow(ctx, parent, o) {
         });
       } else show(part.node, fraction);
     },
-    type(text, caret) {
-      if (same(g, 'type', text, caret)) return;
+    type(text, caret, full = text) {
+      if (same(g, 'type', text, caret, full)) return;
       show(placeholder, text === '' && !caret ? 1 : 0);
-      typed.update(text, caret);
+      typed.update(text, caret, full);
     },
   };
 }

@@ -54,7 +54,7 @@ CHAPTERS.ask = {
       bw.step(1, ease(t, 2750, 3050));
       bw.step(2, clamp01((t - 3200) / 1700));
       const typing = t >= 5300 && t < 6500;
-      bw.type(typing ? codePoints(followUp, typedCount(t, 5300, every)) : '', typing && blink(t, 5300));
+      bw.type(typing ? codePoints(followUp, typedCount(t, 5300, every)) : '', typing && blink(t, 5300), followUp);
       bw.step(3, ease(t, 6500, 6750));
       bw.step(4, clamp01((t - 6900) / 1200));
       ptr.at(...(t < 1300 ? loop.at(drawn) : away(t)));

@@ -84,16 +84,14 @@ CHAPTERS['copy-text'] = {
       show(pad, during(t, 3000, 3300, 8600, 9100));
       pasteCaps.show(during(t, 3300, 3450, 3950, 4100));
       pasteCaps.press(pressed(t, 3550, 3800));
+      // The caret stands at the end of the last line begun.
       let active = -1;
       typedLines.forEach((entry, i) => {
-        const n = typedCount(t, entry.from, 14);
-        if (n > 0) active = i;
-        entry.text.length && entry.line.update(codePoints(entry.text, n), false, entry.text);
+        if (t >= entry.from) active = i;
       });
-      if (active >= 0) {
-        const entry = typedLines[active];
-        entry.line.update(codePoints(entry.text, typedCount(t, entry.from, 14)), blink(t, 3850), entry.text);
-      }
+      const caret = blink(t, 3850);
+      typedLines.forEach((entry, i) =>
+        entry.line.update(codePoints(entry.text, typedCount(t, entry.from, 14)), i === active && caret, entry.text));
     };
   },
 };
@@ -257,8 +255,18 @@ CHAPTERS.record = {
       set(stopLit, 'opacity', pressed(t, 6800, 6950));
       photo.zoom(zoomAt(t));
       ring(...photo.plus, t >= 5350 ? t - 5350 : t - 4550);
-      // The recorded window.
-      show(after, during(t, 7150, 7370, 11250, 11430));
+      // The recorded window; nothing in it moves while it is away.
+      const shown = during(t, 7150, 7370, 11250, 11430);
+      show(after, shown);
+      savedNote.update(during(t, 11450, 11750, 12700, 12950), 24 * (1 - ease(t, 11450, 11750)));
+      if (t < 7370) {
+        ptr.at(...livePath(t));
+        ptr.show(t < 6950 ? 1 : 0);
+      } else {
+        ptr.at(...laterPath(t));
+        ptr.show(t < 11300 ? 1 : 0);
+      }
+      if (shown <= 0) return;
       const trimmed = t >= 10350;
       const loop = trimmed ? looped * 0.68 : looped;
       const since = trimmed ? t - 10350 : t - 7370;
@@ -275,14 +283,6 @@ CHAPTERS.record = {
       setText(playTime, '0:' + (played / 1000).toFixed(1).padStart(4, '0'));
       setText(size, sizeText(trimmed ? 278 : 412));
       set(saveButton, 'fill', t >= 11000 && t < 11250 ? '#4380f3' : PALETTE.accent);
-      savedNote.update(during(t, 11450, 11750, 12700, 12950), 24 * (1 - ease(t, 11450, 11750)));
-      if (t < 7370) {
-        ptr.at(...livePath(t));
-        ptr.show(t < 6950 ? 1 : 0);
-      } else {
-        ptr.at(...laterPath(t));
-        ptr.show(t < 11300 ? 1 : 0);
-      }
     };
   },
 };

@@ -401,22 +401,32 @@ function arrowShape(ctx, parent, width = 3.5) {
 }
 
 // A line of text typed into place with a caret at its end; a right-to-left text grows
-// leftwards from the right end of its width.
+// leftwards from the right end of its width. The whole text (`full`, of which `text` is
+// the start) is laid out once and shown through a window as wide as the typed part: a
+// new letter moves the window's edge instead of laying the line out again.
 function typedLine(ctx, parent, x, y, width, o = {}) {
   const size = o.size || 12;
   const weight = o.weight || 400;
+  const id = ctx.prefix + 'typed' + ++ctx.serial;
+  const shown = S(S(ctx.defs, 'clipPath', { id }), 'rect', { y: y - size * 1.4, height: size * 2, width: 0 });
   const node = S(parent, 'text', { x, y, 'font-size': size, 'font-weight': weight === 400 ? undefined : weight,
-    fill: o.fill || ctx.theme.ink, class: o.cls }, '');
+    fill: o.fill || ctx.theme.ink, class: o.cls, 'clip-path': `url(#${id})` }, '');
   const caret = S(parent, 'rect', { width: 1.4, height: size * 1.2, fill: o.caretFill || o.fill || ctx.theme.ink, visibility: 'hidden' });
   return {
     node,
     update(text, caretOn, full = text) {
       if (same(node, 'typed', text, caretOn, full)) return;
-      setText(node, text);
       const rtl = isRightToLeft(full);
-      set(node, 'text-anchor', rtl ? 'end' : 'start');
-      set(node, 'x', rtl ? x + width : x);
+      if (node.firstChild.nodeValue !== full) {
+        setText(node, full);
+        set(node, 'text-anchor', rtl ? 'end' : 'start');
+        set(node, 'x', rtl ? x + width : x);
+      }
       const w = textWidth(ctx, text, size, weight);
+      // All of it typed: no edge at all, so that no last glyph is shaved.
+      const open = text === full ? width + size * 4 : w + 0.5;
+      set(shown, 'x', rtl ? x + width - open : x - size);
+      set(shown, 'width', text === '' ? 0 : rtl ? open + size : open + size);
       set(caret, 'x', rtl ? x + width - w - 2 : x + w + 1);
       set(caret, 'y', y - size * 0.95);
       set(caret, 'visibility', caretOn ? 'inherit' : 'hidden');
