@@ -27,7 +27,6 @@ async function slowed(page) {
 async function mainThread(cdp) {
   const { metrics } = await cdp.send('Performance.getMetrics');
   const value = (name) => metrics.find((m) => m.name === name).value;
-  if (process.env.CLIP_BENCH_PARTS) console.log('  parts', ['ScriptDuration', 'RecalcStyleDuration', 'LayoutDuration', 'TaskDuration'].map((n) => n + ' ' + value(n).toFixed(3)).join(', '));
   return value('ScriptDuration') + value('RecalcStyleDuration') + value('LayoutDuration');
 }
 
@@ -51,6 +50,22 @@ try {
   const reference = median(intervals);
   await idle.close();
 
+  // What any animation costs here: one rectangle moved each frame, with the same slowdown.
+  // Not the goal's reference; it shows how much of a chapter's figure the machine's own
+  // floor (and its load) makes.
+  const floorPage = await newPage(browser, { viewport: { width: 1116, height: 700 } });
+  const floorCdp = await slowed(floorPage);
+  await floorPage.setContent(`<svg viewBox="0 0 800 450" width="800" height="450"><rect id="r" width="20" height="20"/></svg>
+    <script>window.__frames = 0; (function step() { window.__frames++;
+      document.getElementById('r').setAttribute('transform', 'translate(' + (window.__frames % 700) + ' 10)');
+      requestAnimationFrame(step); })();</script>`);
+  await sleep(300);
+  const floorStart = [await mainThread(floorCdp), await floorPage.evaluate(() => window.__frames)];
+  await sleep(3000);
+  const floor = ((await mainThread(floorCdp)) - floorStart[0]) * 1000 /
+    Math.max(1, (await floorPage.evaluate(() => window.__frames)) - floorStart[1]);
+  await floorPage.close();
+
   const page = await newPage(browser, { viewport: { width: 1116, height: 700 } });
   const script = builtFile('pages/clip.js');
   await page.route('https://clip.test/**', (route) => {
@@ -71,6 +86,7 @@ try {
   });
   const cdp = await slowed(page);
   console.log(`idle page: one animation frame every ${reference.toFixed(2)} ms (median of ${intervals.length}), CPU slowed ${SLOWDOWN}x`);
+  console.log(`one moving rectangle: ${floor.toFixed(3)} ms per frame, ${(floor / reference).toFixed(3)} of the idle interval`);
   console.log('chapter      frames  script+style+layout per frame   share of the idle interval');
   const results = [];
   for (const id of chapters) {
