@@ -3,6 +3,71 @@
 # tessivo::<namespace>::find and files() (the program's own set is "embedded", declared in
 # base/embedded.h; other sets get a generated header <library>.h).
 set(TESSIVO_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed_file.cmake)
+set(TESSIVO_JOIN_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/join_files.cmake)
+
+# Pages written in parts. Each list names the page's path (also its path in the build
+# folder, where the page tests read it) and then its parts in the order they are joined;
+# "NAME=file" joins a JSON file as "const NAME = <file>;". Parts under the folder named
+# after the page (pages/clip/ for pages/clip.js) are embedded only inside the page.
+set(TESSIVO_JOIN_CLIP pages/clip.js
+  pages/clip/begin.js
+  pages/shared/flags.js
+  TERMS=pages/guide/terms.json
+  LANGUAGE_LIST=pages/clip/languages.json
+  pages/clip/words.js
+  pages/clip/text.js
+  pages/clip/kit.js
+  pages/clip/picture.js
+  pages/clip/panels.js
+  pages/clip/apps.js
+  pages/clip/chapters_editor.js
+  pages/clip/chapters_output.js
+  pages/clip/chapters_google.js
+  pages/clip/chapters_program.js
+  pages/clip/style.js
+  pages/clip/player.js
+  pages/clip/end.js)
+set(TESSIVO_JOINED_PAGES TESSIVO_JOIN_CLIP)
+
+# tessivo_join_pages(<files-var>): adds the joined pages to the list of files to embed,
+# takes out their own parts, and writes each page at build time.
+function(tessivo_join_pages files_var)
+  set(files ${${files_var}})
+  foreach(list_name ${TESSIVO_JOINED_PAGES})
+    set(entries ${${list_name}})
+    list(POP_FRONT entries page)
+    string(REGEX REPLACE "\\.[^./]*$" "/" own_folder ${page})
+    set(output ${CMAKE_BINARY_DIR}/${page})
+    set(parts_text "")
+    set(depends)
+    foreach(entry ${entries})
+      if(entry MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$")
+        set(file ${CMAKE_MATCH_2})
+      else()
+        set(file ${entry})
+      endif()
+      if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${file})
+        message(FATAL_ERROR "${page}: its part ${file} is missing")
+      endif()
+      list(APPEND depends ${CMAKE_SOURCE_DIR}/${file})
+      string(APPEND parts_text "${entry}\n")
+      if(file MATCHES "^${own_folder}")
+        list(REMOVE_ITEM files ${CMAKE_SOURCE_DIR}/${file})
+      endif()
+    endforeach()
+    string(MAKE_C_IDENTIFIER ${page} list_stem)
+    set(list_file ${CMAKE_BINARY_DIR}/joined/${list_stem}.parts)
+    file(WRITE ${list_file}.new "${parts_text}")
+    file(COPY_FILE ${list_file}.new ${list_file} ONLY_IF_DIFFERENT)
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DLIST=${list_file} -DOUTPUT=${output}
+              -P ${TESSIVO_JOIN_SCRIPT}
+      DEPENDS ${depends} ${list_file} ${TESSIVO_JOIN_SCRIPT}
+      COMMENT "Joining ${page}" VERBATIM)
+    list(APPEND files ${output})
+  endforeach()
+  set(${files_var} ${files} PARENT_SCOPE)
+endfunction()
 
 function(tessivo_embed library namespace)
   set(out_dir ${CMAKE_BINARY_DIR}/embedded/${library})
@@ -10,10 +75,22 @@ function(tessivo_embed library namespace)
   set(declarations "")
   set(entries "")
   set(index 0)
-  set(files ${ARGN})
-  list(SORT files)
-  foreach(file ${files})
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${file})
+  # Sorted by the path the program finds a file by: a file of the build folder (a joined
+  # page) is found by its path there.
+  set(keyed)
+  foreach(file ${ARGN})
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${file} NORMALIZE generated)
+    if(generated)
+      file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${file})
+    else()
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${file})
+    endif()
+    list(APPEND keyed "${rel}\t${file}")
+  endforeach()
+  list(SORT keyed)
+  foreach(pair ${keyed})
+    string(REGEX REPLACE "^([^\t]*)\t(.*)$" "\\1" rel "${pair}")
+    string(REGEX REPLACE "^([^\t]*)\t(.*)$" "\\2" file "${pair}")
     set(symbol ${library}_${index})
     set(out ${out_dir}/${symbol}.cpp)
     add_custom_command(OUTPUT ${out}

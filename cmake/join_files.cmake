@@ -1,0 +1,20 @@
+# Joins the parts named in LIST (one a line, paths under ROOT) into OUTPUT, each followed by
+# a line break; a part "NAME=file" is written as "const NAME = <file>;". Written beside
+# OUTPUT first and renamed, so a failed join leaves no half page.
+file(STRINGS ${LIST} entries)
+set(text "")
+foreach(entry ${entries})
+  if(entry MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$")
+    file(READ ${ROOT}/${CMAKE_MATCH_2} content)
+    string(STRIP "${content}" content)
+    string(APPEND text "const ${CMAKE_MATCH_1} = ${content};\n")
+  else()
+    file(READ ${ROOT}/${entry} content)
+    string(APPEND text "${content}")
+    if(NOT content MATCHES "\n$")
+      string(APPEND text "\n")
+    endif()
+  endif()
+endforeach()
+file(WRITE ${OUTPUT}.new "${text}")
+file(RENAME ${OUTPUT}.new ${OUTPUT})
