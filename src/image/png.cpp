@@ -221,7 +221,8 @@ class BandEncoder {
       : image_(image),
         compressor_(libdeflate_alloc_compressor(1)),
         scratch_(new uint8_t[2 * (std::size_t{image.width} * 3 + 2 * row_pad)]()),
-        filtered_(new uint8_t[max_raw_size]) {
+        filtered_(new uint8_t[max_raw_size]),
+        deflated_(new uint8_t[stored_size(max_raw_size) + 5]) {  // 5 for the join
     if (!compressor_) throw std::bad_alloc();
   }
 
@@ -231,13 +232,15 @@ class BandEncoder {
     band.raw_size = (std::size_t{image_.width} * 3 + 1) * (band.end - band.first);
     band.adler = libdeflate_adler32(1, filtered_.get(), band.raw_size);
     const std::size_t room = stored_size(band.raw_size);
-    band.deflated.reset(new uint8_t[room + 5]);  // 5 for the join
     std::size_t size = libdeflate_deflate_compress(compressor_.get(), filtered_.get(),
-                                                   band.raw_size, band.deflated.get(), room);
+                                                   band.raw_size, deflated_.get(), room);
     if (size != 0 && !last) {
-      size = make_deflate_joinable({band.deflated.get(), room + 5}, size).value_or(0);
+      size = make_deflate_joinable({deflated_.get(), room + 5}, size).value_or(0);
     }
-    if (size == 0) size = store(filtered_.get(), band.raw_size, last, band.deflated.get());
+    if (size == 0) size = store(filtered_.get(), band.raw_size, last, deflated_.get());
+    // The buffers serve the thread's next band; the band keeps only what it needs.
+    band.deflated.reset(new uint8_t[size]);
+    std::memcpy(band.deflated.get(), deflated_.get(), size);
     band.size = size;
   }
 
@@ -246,12 +249,14 @@ class BandEncoder {
   Compressor compressor_;
   std::unique_ptr<uint8_t[]> scratch_;
   std::unique_ptr<uint8_t[]> filtered_;
+  std::unique_ptr<uint8_t[]> deflated_;
 };
 
 uint32_t cores() { return std::max(std::thread::hardware_concurrency(), 1u); }
 
-// More bands than threads let a thread that finishes early take another.
-constexpr std::size_t bands_per_core = 1;
+// Twice as many bands as threads, so that a thread that finishes early (or was held up by
+// another program) takes another band.
+constexpr std::size_t bands_per_core = 2;
 
 // Cuts the rows into `count` bands of about equal height and encodes them, on up to one thread
 // a core (this one among them), taking the bands in turn.

@@ -151,10 +151,10 @@ TEST(EncodePngInBands, TheDefaultCountGivesTheSameFileAsThatCountGiven) {
   EXPECT_EQ(*encode_png(image), *encode_png_in_bands(image, png_band_count(700, 600)));
 }
 
-TEST(PngBandCount, SmallPicturesStayInOneBandAndLargeOnesTakeUpToACore) {
-  const uint32_t cores = std::max(std::thread::hardware_concurrency(), 1u);
+TEST(PngBandCount, SmallPicturesStayInOneBandAndLargeOnesTakeUpToTwoACore) {
+  const uint32_t most_bands = 2 * std::max(std::thread::hardware_concurrency(), 1u);
   const struct {
-    uint32_t width, height, most;  // the count is the smaller of `most` and the cores
+    uint32_t width, height, most;  // the count is the smaller of `most` and most_bands
   } cases[] = {
       {3840, 511, 1},           // under 512 rows
       {3840, 512, 8},           // 64 rows a band
@@ -164,7 +164,7 @@ TEST(PngBandCount, SmallPicturesStayInOneBandAndLargeOnesTakeUpToACore) {
       {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF / 64},  // no overflow on the largest sizes
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(png_band_count(c.width, c.height), std::min(c.most, cores))
+    EXPECT_EQ(png_band_count(c.width, c.height), std::min(c.most, most_bands))
         << c.width << "x" << c.height;
   }
 }
