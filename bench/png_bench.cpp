@@ -163,10 +163,12 @@ std::vector<uint8_t> libpng_encode(const Image& image) {
   return out;
 }
 
-void BM_EncodePng(benchmark::State& state) {
+// `encode` is one of the encoder's entry points on the desktop picture.
+template <typename Encode>
+void measure_encoder(benchmark::State& state, Encode encode) {
   std::size_t size = 0;
   for (auto _ : state) {
-    auto png = tessivo::encode_png(desktop());
+    auto png = encode(desktop());
     if (!png) state.SkipWithError(png.error().text().c_str());
     size = png ? png->size() : 0;
     benchmark::DoNotOptimize(png);
@@ -174,15 +176,12 @@ void BM_EncodePng(benchmark::State& state) {
   state.counters["bytes"] = double(size);
 }
 
+void BM_EncodePng(benchmark::State& state) {
+  measure_encoder(state, [](const Image& image) { return tessivo::encode_png(image); });
+}
+
 void BM_EncodePngOneBand(benchmark::State& state) {
-  std::size_t size = 0;
-  for (auto _ : state) {
-    auto png = tessivo::encode_png_in_bands(desktop(), 1);
-    if (!png) state.SkipWithError(png.error().text().c_str());
-    size = png ? png->size() : 0;
-    benchmark::DoNotOptimize(png);
-  }
-  state.counters["bytes"] = double(size);
+  measure_encoder(state, [](const Image& image) { return tessivo::encode_png_in_bands(image, 1); });
 }
 
 void BM_LibpngLevel1(benchmark::State& state) {

@@ -204,7 +204,7 @@ struct CompressorDeleter {
 using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
 
 // A band of rows, compressed on its own into raw deflate blocks that the next band's can
-// follow (the last band's end the stream).
+// follow (the last band's blocks end the stream).
 struct Band {
   uint32_t first = 0, end = 0;  // rows
   std::size_t raw_size = 0;     // of the filtered rows
@@ -276,7 +276,7 @@ std::vector<Band> encode_bands(const Image& image, uint32_t count) {
     try {
       BandEncoder encoder(image, max_raw_size);
       for (uint32_t b; (b = next.fetch_add(1)) < count;) encoder.encode(bands[b], b + 1 == count);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {  // only memory can run out here, and nothing may leave a thread's body
       out_of_memory = true;
     }
   };
