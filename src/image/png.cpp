@@ -213,27 +213,48 @@ struct Band {
   std::size_t size = 0;
 };
 
-// What one thread needs to filter and compress bands: its compressor and buffers, kept from
+Compressor make_compressor(int level) {
+  Compressor c(libdeflate_alloc_compressor(level));
+  if (!c) throw std::bad_alloc();
+  return c;
+}
+
+// How many of the bytes are zero.
+std::size_t count_zeros(const uint8_t* data, std::size_t size) {
+  std::size_t zeros = 0, i = 0;
+  for (; i + 16 <= size; i += 16) {
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(load(data + i), _mm_setzero_si128()));
+    zeros += std::size_t(__builtin_popcount(unsigned(mask)));
+  }
+  for (; i < size; ++i) zeros += data[i] == 0;
+  return zeros;
+}
+
+// What one thread needs to filter and compress bands: its compressors and buffers, kept from
 // band to band.
 class BandEncoder {
  public:
   BandEncoder(const Image& image, std::size_t max_raw_size)
       : image_(image),
-        compressor_(libdeflate_alloc_compressor(1)),
+        fastest_(make_compressor(1)),
         scratch_(new uint8_t[2 * (std::size_t{image.width} * 3 + 2 * row_pad)]()),
         filtered_(new uint8_t[max_raw_size]),
-        deflated_(new uint8_t[stored_size(max_raw_size) + 5]) {  // 5 for the join
-    if (!compressor_) throw std::bad_alloc();
-  }
+        deflated_(new uint8_t[stored_size(max_raw_size) + 5]) {}  // 5 for the join
 
-  // The band's rows at the fastest setting, or stored when that comes out no smaller.
+  // The band's rows deflated, or stored when that comes out no smaller. Rows that filter to
+  // mostly zeros (flat areas, text on a plain ground) go to libdeflate's level 2, whose matcher
+  // is both faster and tighter on their long matches; all else to level 1, which is several
+  // times faster than level 2 on photographs and fine noise.
   void encode(Band& band, bool last) {
     filter_rows(image_, band.first, band.end, scratch_.get(), filtered_.get());
     band.raw_size = (std::size_t{image_.width} * 3 + 1) * (band.end - band.first);
     band.adler = libdeflate_adler32(1, filtered_.get(), band.raw_size);
+    const bool sparse = count_zeros(filtered_.get(), band.raw_size) * 10 >= band.raw_size * 9;
+    if (sparse && !sparse_) sparse_ = make_compressor(2);
     const std::size_t room = stored_size(band.raw_size);
-    std::size_t size = libdeflate_deflate_compress(compressor_.get(), filtered_.get(),
-                                                   band.raw_size, deflated_.get(), room);
+    std::size_t size =
+        libdeflate_deflate_compress(sparse ? sparse_.get() : fastest_.get(), filtered_.get(),
+                                    band.raw_size, deflated_.get(), room);
     if (size != 0 && !last) {
       size = make_deflate_joinable({deflated_.get(), room + 5}, size).value_or(0);
     }
@@ -246,7 +267,8 @@ class BandEncoder {
 
  private:
   const Image& image_;
-  Compressor compressor_;
+  Compressor fastest_;
+  Compressor sparse_;  // made for the first band that needs it
   std::unique_ptr<uint8_t[]> scratch_;
   std::unique_ptr<uint8_t[]> filtered_;
   std::unique_ptr<uint8_t[]> deflated_;

@@ -13,10 +13,10 @@ namespace tessivo {
 // The bytes of a PNG file of `image`: truecolour RGB, 8 bits a channel, not interlaced, with
 // no ancillary chunks (signature, IHDR, IDAT, IEND only). The alpha is dropped. Each row takes
 // the filter whose filtered bytes, read as signed, have the smallest sum of absolute values
-// (ties go to the lower filter number); the data is deflated at the fastest setting, stored
-// uncompressed where deflating would not make it smaller. Pictures of 512 rows or more are cut
-// into bands of rows (png_band_count) that are filtered and compressed on up to one thread a
-// core at once, joined into the one zlib stream before the call returns.
+// (ties go to the lower filter number); the data is deflated at one of libdeflate's two fastest
+// settings, stored uncompressed where deflating would not make it smaller. Pictures of 512 rows or
+// more are cut into bands of rows (png_band_count) that are filtered and compressed on up to one
+// thread a core at once, joined into the one zlib stream before the call returns.
 //
 // Fails with a message when the image is empty, larger than PNG allows (2^31 - 1 a side),
 // its pixel buffer does not match its size, or memory runs out. Safe to call on any thread.
