@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace tessivo {
 namespace {
 
 constexpr int max_code_bits = 15;
-// Codes up to this long are looked up in one step; longer (rare) ones are decoded bit by bit.
+// Codes up to this long are looked up in one step; longer (rare) ones by a search over lengths.
 constexpr int table_bits = 10;
 
 // Reads a deflate stream's bits, lowest first. Past the end it reads zeros; the caller checks
@@ -42,7 +43,18 @@ class BitReader {
   bool past(uint64_t limit) const { return position_ > limit; }
 
  private:
+  // Tops the bits up to at least 56. The bits above `held_` may already hold the next
+  // bytes' bits: the same bits at the same places, so loading them again changes nothing.
   void refill() {
+    if (next_ + 8 <= in_.size()) {
+      uint64_t word;
+      std::memcpy(&word, in_.data() + next_, 8);  // x86-64 is little-endian, as deflate is
+      bits_ |= word << held_;
+      const int bytes = (63 - held_) / 8;
+      next_ += uint64_t(bytes);
+      held_ += 8 * bytes;
+      return;
+    }
     while (held_ <= 56) {
       const uint64_t byte = next_ < in_.size() ? in_[next_] : 0;
       ++next_;
@@ -58,14 +70,31 @@ class BitReader {
   uint64_t position_ = 0;
 };
 
-// A canonical Huffman code: how many codes each length has and the symbols in code order,
-// with a table for the short codes: (symbol << 4 | length) by their first table_bits bits
-// read from the stream, 0 where a code is longer or missing.
+// A canonical Huffman code: how many codes each length has, the first code and the index of
+// its symbol for each length, and the symbols in code order, with a table for the short codes:
+// (symbol << 4 | length) by their first table_bits bits read from the stream, 0 where a code
+// is longer or missing.
 struct Huffman {
   std::array<uint16_t, max_code_bits + 1> count{};
+  std::array<uint16_t, max_code_bits + 1> first_code{};
+  std::array<uint16_t, max_code_bits + 1> first_index{};
   std::array<uint16_t, 288> symbols{};
   std::array<uint16_t, 1 << table_bits> table{};
 };
+
+constexpr std::array<uint8_t, 256> reversed_bytes = [] {
+  std::array<uint8_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    for (int i = 0; i < 8; ++i) table[b] |= uint8_t((b >> i & 1) << (7 - i));
+  }
+  return table;
+}();
+
+// 15 bits in the order the stream gives them, as a number whose first bit is the highest: how
+// Huffman codes are written.
+uint32_t reverse15(uint32_t bits) {
+  return (uint32_t(reversed_bytes[bits & 0xFF]) << 8 | reversed_bytes[bits >> 8 & 0xFF]) >> 1;
+}
 
 uint32_t reverse_bits(uint32_t code, int length) {
   uint32_t reversed = 0;
@@ -84,12 +113,15 @@ bool build(Huffman& h, const uint8_t* lengths, int n) {
     left = 2 * left - h.count[length];
     if (left < 0) return false;
   }
-  std::array<uint16_t, max_code_bits + 2> offset{};
-  for (int length = 1; length <= max_code_bits; ++length) {
-    offset[length + 1] = uint16_t(offset[length] + h.count[length]);
+  for (int length = 1, code = 0; length <= max_code_bits; ++length) {
+    code = (code + h.count[length - 1]) << 1;
+    h.first_code[length] = uint16_t(code);
+    if (length > 1)
+      h.first_index[length] = uint16_t(h.first_index[length - 1] + h.count[length - 1]);
   }
+  std::array<uint16_t, max_code_bits + 1> next = h.first_index;
   for (int s = 0; s < n; ++s) {
-    if (lengths[s] != 0) h.symbols[offset[lengths[s]]++] = uint16_t(s);
+    if (lengths[s] != 0) h.symbols[next[lengths[s]]++] = uint16_t(s);
   }
   h.table.fill(0);
   uint32_t code = 0;
@@ -106,20 +138,20 @@ bool build(Huffman& h, const uint8_t* lengths, int n) {
 }
 
 // The next symbol, or -1 where the bits are no code.
-int decode(BitReader& in, const Huffman& h) {
+inline int decode(BitReader& in, const Huffman& h) {
   const uint16_t entry = h.table[in.peek(table_bits)];
   if (entry != 0) {
     in.skip(entry & 15);
     return entry >> 4;
   }
-  int code = 0, first = 0, index = 0;
-  for (int length = 1; length <= max_code_bits; ++length) {
-    code |= int(in.take(1));
-    const int count = h.count[length];
-    if (code - count < first) return h.symbols[index + (code - first)];
-    index += count;
-    first = (first + count) << 1;
-    code <<= 1;
+  // A longer code: the one length whose first codes the next bits fall among.
+  const uint32_t bits = reverse15(in.peek(max_code_bits));
+  for (int length = table_bits + 1; length <= max_code_bits; ++length) {
+    const uint32_t index = (bits >> (max_code_bits - length)) - h.first_code[length];
+    if (index < h.count[length]) {
+      in.skip(length);
+      return h.symbols[h.first_index[length] + index];
+    }
   }
   return -1;
 }

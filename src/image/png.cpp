@@ -221,13 +221,18 @@ Compressor make_compressor(int level) {
 
 // How many of the bytes are zero.
 std::size_t count_zeros(const uint8_t* data, std::size_t size) {
-  std::size_t zeros = 0, i = 0;
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+  __m128i sums = zero;
+  std::size_t i = 0;
   for (; i + 16 <= size; i += 16) {
-    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(load(data + i), _mm_setzero_si128()));
-    zeros += std::size_t(__builtin_popcount(unsigned(mask)));
+    const __m128i zeros = _mm_and_si128(_mm_cmpeq_epi8(load(data + i), zero), one);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(zeros, zero));
   }
-  for (; i < size; ++i) zeros += data[i] == 0;
-  return zeros;
+  alignas(16) uint64_t lanes[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+  std::size_t count = std::size_t(lanes[0] + lanes[1]);
+  for (; i < size; ++i) count += data[i] == 0;
+  return count;
 }
 
 // What one thread needs to filter and compress bands: its compressors and buffers, kept from
@@ -276,9 +281,9 @@ class BandEncoder {
 
 uint32_t cores() { return std::max(std::thread::hardware_concurrency(), 1u); }
 
-// Twice as many bands as threads, so that a thread that finishes early (or was held up by
-// another program) takes another band.
-constexpr std::size_t bands_per_core = 2;
+// More bands than threads: a thread that finishes early (or was held up by another program)
+// takes another band, and the bands' buffers stay small enough to stay in the caches.
+constexpr std::size_t bands_per_core = 4;
 
 // Cuts the rows into `count` bands of about equal height and encodes them, on up to one thread
 // a core (this one among them), taking the bands in turn.
@@ -384,7 +389,8 @@ std::vector<uint8_t> encode(const Image& image, uint32_t band_count) {
 
   uint8_t* const idat = out.data() + signature_and_header;
   IdatWriter writer(idat);
-  static constexpr uint8_t zlib_header[2] = {0x78, 0x01};  // deflate, 32 KiB window, fastest
+  // Deflate with a 32 KiB window; the level it names (fastest) is a hint that readers ignore.
+  static constexpr uint8_t zlib_header[2] = {0x78, 0x01};
   writer.write(zlib_header, 2);
   for (const Band& band : bands) writer.write(band.deflated.get(), band.size);
   uint8_t checksum[4];
@@ -414,9 +420,9 @@ Result<std::vector<uint8_t>> checked_encode(const Image& image, uint32_t band_co
 
 uint32_t png_band_count(uint32_t width, uint32_t height) {
   if (height < 512) return 1;
-  // Each band holds at least 64 rows and 256 KiB of image data.
+  // Each band holds at least 32 rows and 256 KiB of image data.
   const std::size_t row_bytes = std::size_t{width} * 3 + 1;
-  const std::size_t min_rows = std::max<std::size_t>(64, ((256 << 10) + row_bytes - 1) / row_bytes);
+  const std::size_t min_rows = std::max<std::size_t>(32, ((256 << 10) + row_bytes - 1) / row_bytes);
   return uint32_t(std::clamp<std::size_t>(height / min_rows, 1, bands_per_core * cores()));
 }
 

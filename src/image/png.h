@@ -23,7 +23,7 @@ namespace tessivo {
 Result<std::vector<uint8_t>> encode_png(const Image& image);
 
 // How many bands encode_png cuts a picture of this size into: 1 (no thread started) under 512
-// rows or where a band would hold fewer than 64 rows or 256 KiB of image data, else up to two
+// rows or where a band would hold fewer than 32 rows or 256 KiB of image data, else up to four
 // a core.
 uint32_t png_band_count(uint32_t width, uint32_t height);
 

@@ -151,17 +151,17 @@ TEST(EncodePngInBands, TheDefaultCountGivesTheSameFileAsThatCountGiven) {
   EXPECT_EQ(*encode_png(image), *encode_png_in_bands(image, png_band_count(700, 600)));
 }
 
-TEST(PngBandCount, SmallPicturesStayInOneBandAndLargeOnesTakeUpToTwoACore) {
-  const uint32_t most_bands = 2 * std::max(std::thread::hardware_concurrency(), 1u);
+TEST(PngBandCount, SmallPicturesStayInOneBandAndLargeOnesTakeUpToFourACore) {
+  const uint32_t most_bands = 4 * std::max(std::thread::hardware_concurrency(), 1u);
   const struct {
     uint32_t width, height, most;  // the count is the smaller of `most` and most_bands
   } cases[] = {
       {3840, 511, 1},           // under 512 rows
-      {3840, 512, 8},           // 64 rows a band
-      {3840, 2160, 33},         // a 4K screenshot
+      {3840, 512, 16},          // 32 rows a band
+      {3840, 2160, 67},         // a 4K screenshot
       {1, 100000, 1},           // 400 KB in all: too little for two bands of 256 KiB
       {100, 4000, 4000 / 871},  // 871 rows make 256 KiB
-      {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF / 64},  // no overflow on the largest sizes
+      {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF / 32},  // no overflow on the largest sizes
   };
   for (const auto& c : cases) {
     EXPECT_EQ(png_band_count(c.width, c.height), std::min(c.most, most_bands))
