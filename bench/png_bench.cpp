@@ -1,6 +1,8 @@
 // PNG encoding of a 3840x2160 desktop-like screenshot against libpng with zlib level 1 and
 // adaptive filtering, measured in the same run. Prints the medians, the sizes and the ratios
-// (goal: at most half of libpng's time at no more than 1.1 times its size).
+// (goal: at most 0.15 of libpng's time at no more than 0.85 of its size, with the bands on every
+// core). The encoder in one band (one thread) is measured beside it; for the one-core figure
+// run the whole program under `taskset -c 0`.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <png.h>
@@ -11,6 +13,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_support.h"
@@ -53,15 +56,25 @@ std::vector<uint8_t> libpng_encode(const Image& image) {
   return out;
 }
 
-void BM_EncodePng(benchmark::State& state) {
+// `encode` is one of the encoder's entry points on the desktop picture.
+template <typename Encode>
+void measure_encoder(benchmark::State& state, Encode encode) {
   std::size_t size = 0;
   for (auto _ : state) {
-    auto png = tessivo::encode_png(desktop());
+    auto png = encode(desktop());
     if (!png) state.SkipWithError(png.error().text().c_str());
     size = png ? png->size() : 0;
     benchmark::DoNotOptimize(png);
   }
   state.counters["bytes"] = double(size);
+}
+
+void BM_EncodePng(benchmark::State& state) {
+  measure_encoder(state, [](const Image& image) { return tessivo::encode_png(image); });
+}
+
+void BM_EncodePngOneBand(benchmark::State& state) {
+  measure_encoder(state, [](const Image& image) { return tessivo::encode_png_in_bands(image, 1); });
 }
 
 void BM_LibpngLevel1(benchmark::State& state) {
@@ -122,6 +135,7 @@ void BM_DeflateLibdeflateLevel1(benchmark::State& state) {
 
 constexpr int repetitions = 9;
 BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
+BENCHMARK(BM_EncodePngOneBand)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
 BENCHMARK(BM_LibpngLevel1)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
 BENCHMARK(BM_DeflateZlibLevel1)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
 BENCHMARK(BM_DeflateLibdeflateLevel1)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
@@ -144,8 +158,12 @@ int main(int argc, char** argv) {
   desktop();
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nMedians (3840x2160):\n");
+  std::printf("\nMedians (3840x2160, %u bands, %u cores):\n",
+              tessivo::png_band_count(desktop().width, desktop().height),
+              std::thread::hardware_concurrency());
   print_ratio(reporter, "BM_EncodePng", "BM_LibpngLevel1", "encode_png",
+              "libpng, zlib level 1, adaptive filtering");
+  print_ratio(reporter, "BM_EncodePngOneBand", "BM_LibpngLevel1", "encode_png in one band",
               "libpng, zlib level 1, adaptive filtering");
   print_ratio(reporter, "BM_DeflateLibdeflateLevel1", "BM_DeflateZlibLevel1",
               "deflate alone: libdeflate level 1", "deflate alone: zlib level 1");

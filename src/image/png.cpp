@@ -2,15 +2,19 @@
 
 #include <emmintrin.h>
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
+
+#include "image/deflate_join.h"
 
 namespace tessivo {
 namespace {
@@ -149,7 +153,7 @@ void apply_filter(Filter f, const uint8_t* x, const uint8_t* b, std::size_t n, u
 }
 
 // Rows [first, end) of the image, converted and filtered into `out` (one filter byte and the
-// filtered RGB bytes a row). `scratch` holds two rows with their padding, zero-filled.
+// filtered RGB bytes a row). `scratch` holds two rows with their padding, the padding zero.
 void filter_rows(const Image& image, uint32_t first, uint32_t end, uint8_t* scratch, uint8_t* out) {
   const std::size_t n = std::size_t{image.width} * 3;
   const std::size_t stride = n + 2 * row_pad;
@@ -157,7 +161,11 @@ void filter_rows(const Image& image, uint32_t first, uint32_t end, uint8_t* scra
   uint8_t* above = current + stride;
   const std::size_t source_stride = std::size_t{image.width} * 4;
   const uint8_t* source = image.pixels.data() + first * source_stride;
-  if (first > 0) bgra_to_rgb(source - source_stride, above, image.width);
+  if (first > 0) {
+    bgra_to_rgb(source - source_stride, above, image.width);
+  } else {
+    std::memset(above, 0, n);
+  }
   for (uint32_t y = first; y < end; ++y, source += source_stride, out += n + 1) {
     bgra_to_rgb(source, current, image.width);
     const Filter f = best_filter(current, above, n);
@@ -167,41 +175,27 @@ void filter_rows(const Image& image, uint32_t first, uint32_t end, uint8_t* scra
   }
 }
 
-// How many bands of rows are filtered at the same time: one a core, up to eight, each of at
-// least 256 rows (smaller pictures are not worth a thread).
-uint32_t band_count(const Image& image) {
-  const uint32_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  return std::clamp(image.height / 256, 1u, cores);
+constexpr std::size_t max_stored_block = 65535;
+
+// The size of `size` bytes as stored (uncompressed) deflate blocks, 5 bytes before each.
+std::size_t stored_size(std::size_t size) {
+  return size + 5 * std::max<std::size_t>(1, (size + max_stored_block - 1) / max_stored_block);
 }
 
-// The filtered image data: per row one filter byte and the filtered RGB bytes. Every row
-// depends only on its own pixels and those of the row above, so bands of rows are filtered
-// on threads of their own.
-std::unique_ptr<uint8_t[]> filter_image(const Image& image, std::size_t& size) {
-  const std::size_t n = std::size_t{image.width} * 3;
-  size = (n + 1) * image.height;
-  std::unique_ptr<uint8_t[]> out(new uint8_t[size]);
-  const uint32_t bands = band_count(image);
-  const std::size_t scratch_size = 2 * (n + 2 * row_pad);
-  std::unique_ptr<uint8_t[]> scratch(new uint8_t[bands * scratch_size]());
-  const auto run = [&](uint32_t band) {
-    const uint32_t first = uint32_t(uint64_t{image.height} * band / bands);
-    const uint32_t end = uint32_t(uint64_t{image.height} * (band + 1) / bands);
-    filter_rows(image, first, end, scratch.get() + band * scratch_size,
-                out.get() + first * (n + 1));
-  };
-  std::vector<std::thread> threads;
-  threads.reserve(bands);
-  for (uint32_t band = 1; band < bands; ++band) {
-    try {
-      threads.emplace_back(run, band);
-    } catch (const std::system_error&) {
-      run(band);  // no thread to be had: this one does the band
-    }
-  }
-  run(0);
-  for (std::thread& t : threads) t.join();
-  return out;
+// Writes `data` as stored blocks, the last of them marked as the stream's last when `last`.
+std::size_t store(const uint8_t* data, std::size_t size, bool last, uint8_t* out) {
+  uint8_t* at = out;
+  do {
+    const std::size_t part = std::min(size, max_stored_block);
+    size -= part;
+    at[0] = last && size == 0 ? 1 : 0;
+    at[1] = uint8_t(part), at[2] = uint8_t(part >> 8);
+    at[3] = uint8_t(~at[1]), at[4] = uint8_t(~at[2]);
+    std::memcpy(at + 5, data, part);
+    at += 5 + part;
+    data += part;
+  } while (size > 0);
+  return std::size_t(at - out);
 }
 
 struct CompressorDeleter {
@@ -209,25 +203,131 @@ struct CompressorDeleter {
 };
 using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
 
+// A band of rows, compressed on its own into raw deflate blocks that the next band's can
+// follow (the last band's blocks end the stream).
+struct Band {
+  uint32_t first = 0, end = 0;  // rows
+  std::size_t raw_size = 0;     // of the filtered rows
+  uint32_t adler = 1;           // of the filtered rows
+  std::unique_ptr<uint8_t[]> deflated;
+  std::size_t size = 0;
+};
+
 Compressor make_compressor(int level) {
   Compressor c(libdeflate_alloc_compressor(level));
   if (!c) throw std::bad_alloc();
   return c;
 }
 
-// The size of `size` bytes in stored (uncompressed) blocks of at most 65535 bytes, in a zlib
-// stream: its 2-byte header, 5 bytes before each block and the 4-byte checksum.
-std::size_t stored_zlib_size(std::size_t size) { return 2 + size + 5 * (size / 65535 + 1) + 4; }
+// How many of the bytes are zero.
+std::size_t count_zeros(const uint8_t* data, std::size_t size) {
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+  __m128i sums = zero;
+  std::size_t i = 0;
+  for (; i + 16 <= size; i += 16) {
+    const __m128i zeros = _mm_and_si128(_mm_cmpeq_epi8(load(data + i), zero), one);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(zeros, zero));
+  }
+  alignas(16) uint64_t lanes[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+  std::size_t count = std::size_t(lanes[0] + lanes[1]);
+  for (; i < size; ++i) count += data[i] == 0;
+  return count;
+}
 
-// Writes the zlib stream of `data` to `out`, which has room for stored_zlib_size(size) plus
-// libdeflate's own bound for stored blocks, and returns its length: the fastest level when that
-// comes out smaller than storing, else stored blocks.
-std::size_t deflate_or_store(const uint8_t* data, std::size_t size, uint8_t* out,
-                             std::size_t capacity) {
-  const std::size_t written =
-      libdeflate_zlib_compress(make_compressor(1).get(), data, size, out, stored_zlib_size(size));
-  if (written != 0) return written;
-  return libdeflate_zlib_compress(make_compressor(0).get(), data, size, out, capacity);
+// What one thread needs to filter and compress bands: its compressors and buffers, kept from
+// band to band.
+class BandEncoder {
+ public:
+  BandEncoder(const Image& image, std::size_t max_raw_size)
+      : image_(image),
+        fastest_(make_compressor(1)),
+        scratch_(new uint8_t[2 * (std::size_t{image.width} * 3 + 2 * row_pad)]()),
+        filtered_(new uint8_t[max_raw_size]),
+        deflated_(new uint8_t[stored_size(max_raw_size) + 5]) {}  // 5 for the join
+
+  // The band's rows deflated, or stored when that comes out no smaller. Rows that filter to
+  // mostly zeros (flat areas, text on a plain ground) go to libdeflate's level 2, whose matcher
+  // is both faster and tighter on their long matches; all else to level 1, which is several
+  // times faster than level 2 on photographs and fine noise.
+  void encode(Band& band, bool last) {
+    filter_rows(image_, band.first, band.end, scratch_.get(), filtered_.get());
+    band.raw_size = (std::size_t{image_.width} * 3 + 1) * (band.end - band.first);
+    band.adler = libdeflate_adler32(1, filtered_.get(), band.raw_size);
+    const bool sparse = count_zeros(filtered_.get(), band.raw_size) * 10 >= band.raw_size * 9;
+    if (sparse && !sparse_) sparse_ = make_compressor(2);
+    const std::size_t room = stored_size(band.raw_size);
+    std::size_t size =
+        libdeflate_deflate_compress(sparse ? sparse_.get() : fastest_.get(), filtered_.get(),
+                                    band.raw_size, deflated_.get(), room);
+    if (size != 0 && !last) {
+      size = make_deflate_joinable({deflated_.get(), room + 5}, size).value_or(0);
+    }
+    if (size == 0) size = store(filtered_.get(), band.raw_size, last, deflated_.get());
+    // The buffers serve the thread's next band; the band keeps only what it needs.
+    band.deflated.reset(new uint8_t[size]);
+    std::memcpy(band.deflated.get(), deflated_.get(), size);
+    band.size = size;
+  }
+
+ private:
+  const Image& image_;
+  Compressor fastest_;
+  Compressor sparse_;  // made for the first band that needs it
+  std::unique_ptr<uint8_t[]> scratch_;
+  std::unique_ptr<uint8_t[]> filtered_;
+  std::unique_ptr<uint8_t[]> deflated_;
+};
+
+uint32_t cores() { return std::max(std::thread::hardware_concurrency(), 1u); }
+
+// More bands than threads: a thread that finishes early (or was held up by another program)
+// takes another band, and the bands' buffers stay small enough to stay in the caches.
+constexpr std::size_t bands_per_core = 4;
+
+// Cuts the rows into `count` bands of about equal height and encodes them, on up to one thread
+// a core (this one among them), taking the bands in turn.
+std::vector<Band> encode_bands(const Image& image, uint32_t count) {
+  std::vector<Band> bands(count);
+  std::size_t max_raw_size = 0;
+  for (uint32_t b = 0; b < count; ++b) {
+    bands[b].first = uint32_t(uint64_t{image.height} * b / count);
+    bands[b].end = uint32_t(uint64_t{image.height} * (b + 1) / count);
+    max_raw_size = std::max<std::size_t>(max_raw_size, bands[b].end - bands[b].first);
+  }
+  max_raw_size *= std::size_t{image.width} * 3 + 1;
+
+  std::atomic<uint32_t> next{0};
+  std::atomic<bool> out_of_memory{false};
+  const auto work = [&] {
+    try {
+      BandEncoder encoder(image, max_raw_size);
+      for (uint32_t b; (b = next.fetch_add(1)) < count;) encoder.encode(bands[b], b + 1 == count);
+    } catch (...) {  // only memory can run out here, and nothing may leave a thread's body
+      out_of_memory = true;
+    }
+  };
+  std::vector<std::thread> threads;
+  const uint32_t thread_count = std::min(count, cores());
+  threads.reserve(thread_count - 1);
+  for (uint32_t t = 1; t < thread_count; ++t) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones running share the bands
+    }
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+  // A thread that ran out of memory may have left its band unfinished.
+  if (out_of_memory) throw std::bad_alloc();
+  return bands;
+}
+
+// The Adler-32 of two byte sequences joined, from theirs and the second one's length. The
+// result depends on that length only modulo 65521, which keeps it within z_off_t everywhere.
+uint32_t combine_adler(uint32_t first, uint32_t second, std::size_t second_size) {
+  return uint32_t(adler32_combine(first, second, z_off_t(second_size % 65521)));
 }
 
 void put32(uint8_t* out, uint32_t v) {
@@ -256,55 +356,82 @@ void write_signature_and_header(uint8_t* out, const Image& image) {
   frame_chunk(out + 8, "IHDR", 13);
 }
 
-std::vector<uint8_t> encode(const Image& image) {
-  std::size_t size = 0;
-  std::unique_ptr<uint8_t[]> filtered = filter_image(image, size);
-  const std::size_t capacity = std::max(
-      stored_zlib_size(size), libdeflate_zlib_compress_bound(make_compressor(0).get(), size));
-  // Room for the whole file, so that the stream is compressed in its place in the only IDAT.
-  std::unique_ptr<uint8_t[]> png(new uint8_t[signature_and_header + 12 + capacity + 12]);
-  write_signature_and_header(png.get(), image);
-  uint8_t* idat = png.get() + signature_and_header;
-  const std::size_t zlib = deflate_or_store(filtered.get(), size, idat + 8, capacity);
-  filtered.reset();
-  if (zlib == 0) throw std::bad_alloc();  // no room, which the capacity rules out
+// Copies pieces of the zlib stream into the data of the IDAT chunks, which are laid out one
+// after the other from `out`, each of max_chunk bytes but the last.
+class IdatWriter {
+ public:
+  explicit IdatWriter(uint8_t* out) : out_(out) {}
+  void write(const uint8_t* data, std::size_t size) {
+    while (size > 0) {
+      const std::size_t part = std::min(size, max_chunk - written_ % max_chunk);
+      const std::size_t chunk = written_ / max_chunk;
+      std::memcpy(out_ + chunk * (max_chunk + 12) + 8 + written_ % max_chunk, data, part);
+      written_ += part, data += part, size -= part;
+    }
+  }
 
-  std::vector<uint8_t> out;
-  if (zlib <= max_chunk) {
-    std::size_t end = signature_and_header + frame_chunk(idat, "IDAT", zlib);
-    end += frame_chunk(png.get() + end, "IEND", 0);
-    out.assign(png.get(), png.get() + end);
-    return out;
+ private:
+  uint8_t* out_;
+  std::size_t written_ = 0;
+};
+
+std::vector<uint8_t> encode(const Image& image, uint32_t band_count) {
+  const std::vector<Band> bands = encode_bands(image, band_count);
+  std::size_t zlib = 2 + 4;
+  uint32_t adler = bands[0].adler;
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    zlib += bands[b].size;
+    if (b > 0) adler = combine_adler(adler, bands[b].adler, bands[b].raw_size);
   }
-  // A stream beyond one chunk's limit: split it over several IDAT chunks.
-  out.reserve(signature_and_header + zlib + 12 * (zlib / max_chunk + 2));
-  out.assign(png.get(), png.get() + signature_and_header);
-  for (std::size_t at = 0; at < zlib; at += max_chunk) {
-    const std::size_t part = std::min(max_chunk, zlib - at);
-    const std::size_t start = out.size();
-    out.resize(start + 12 + part);
-    std::memcpy(out.data() + start + 8, idat + 8 + at, part);
-    frame_chunk(out.data() + start, "IDAT", part);
+  const std::size_t idat_count = (zlib + max_chunk - 1) / max_chunk;
+  std::vector<uint8_t> out(signature_and_header + zlib + 12 * idat_count + 12);
+  write_signature_and_header(out.data(), image);
+
+  uint8_t* const idat = out.data() + signature_and_header;
+  IdatWriter writer(idat);
+  // Deflate with a 32 KiB window; the level it names (fastest) is a hint that readers ignore.
+  static constexpr uint8_t zlib_header[2] = {0x78, 0x01};
+  writer.write(zlib_header, 2);
+  for (const Band& band : bands) writer.write(band.deflated.get(), band.size);
+  uint8_t checksum[4];
+  put32(checksum, adler);
+  writer.write(checksum, 4);
+  for (std::size_t c = 0; c < idat_count; ++c) {
+    frame_chunk(idat + c * (max_chunk + 12), "IDAT", std::min(max_chunk, zlib - c * max_chunk));
   }
-  const std::size_t start = out.size();
-  out.resize(start + 12);
-  frame_chunk(out.data() + start, "IEND", 0);
+  frame_chunk(idat + zlib + 12 * idat_count, "IEND", 0);
   return out;
 }
 
-}  // namespace
-
-Result<std::vector<uint8_t>> encode_png(const Image& image) {
+Result<std::vector<uint8_t>> checked_encode(const Image& image, uint32_t band_count) {
   if (image.is_empty()) return fail("The image to encode as PNG is empty");
   if (image.width > max_png_side || image.height > max_png_side) {
     return fail("The image is too large for a PNG file");
   }
   if (!image.is_consistent()) return fail("The image's pixels do not match its size");
   try {
-    return encode(image);
+    return encode(image, std::clamp(band_count, 1u, image.height));
   } catch (const std::bad_alloc&) {
     return fail("Not enough memory to encode the PNG image");
   }
+}
+
+}  // namespace
+
+uint32_t png_band_count(uint32_t width, uint32_t height) {
+  if (height < 512) return 1;
+  // Each band holds at least 32 rows and 256 KiB of image data.
+  const std::size_t row_bytes = std::size_t{width} * 3 + 1;
+  const std::size_t min_rows = std::max<std::size_t>(32, ((256 << 10) + row_bytes - 1) / row_bytes);
+  return uint32_t(std::clamp<std::size_t>(height / min_rows, 1, bands_per_core * cores()));
+}
+
+Result<std::vector<uint8_t>> encode_png(const Image& image) {
+  return checked_encode(image, png_band_count(image.width, image.height));
+}
+
+Result<std::vector<uint8_t>> encode_png_in_bands(const Image& image, uint32_t bands) {
+  return checked_encode(image, bands);
 }
 
 }  // namespace tessivo

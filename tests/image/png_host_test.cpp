@@ -47,6 +47,24 @@ int pngcheck(const std::filesystem::path& file) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// libpng reads `png` as exactly the image's RGB, and pngcheck finds no fault in it (the file
+// stays under the test output folder as `name`.png).
+void expect_read_by_libpng_and_pngcheck(const std::string& name, const Image& image,
+                                        const std::vector<uint8_t>& png) {
+  const LibpngResult r = read_with_libpng(png);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(r.width, image.width);
+  EXPECT_EQ(r.height, image.height);
+  EXPECT_EQ(r.format, uint32_t{PNG_FORMAT_RGB});  // truecolour, 8 bits, no alpha
+  EXPECT_EQ(r.rgb, test::expected_rgb(image));
+
+  const std::filesystem::path dir = test::output_dir() / "png";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / (name + ".png");
+  test::write_file(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  EXPECT_EQ(pngcheck(file), 0) << file;
+}
+
 TEST(EncodePngReadByLibpng, GivesExactlyTheImagesRgbAndPassesPngcheck) {
   const struct {
     const char* name;
@@ -61,23 +79,23 @@ TEST(EncodePngReadByLibpng, GivesExactlyTheImagesRgbAndPassesPngcheck) {
       {"mixed-1000x1200", test::mixed_image(1000, 1200, 15)},
       {"stored-noise-800x700", test::random_image(800, 700, 16)},
   };
-  const std::filesystem::path dir = test::output_dir() / "png";
-  std::filesystem::create_directories(dir);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto png = encode_png(c.image);
     ASSERT_TRUE(png.has_value()) << png.error().text();
-    const LibpngResult r = read_with_libpng(*png);
-    ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(r.width, c.image.width);
-    EXPECT_EQ(r.height, c.image.height);
-    EXPECT_EQ(r.format, uint32_t{PNG_FORMAT_RGB});  // truecolour, 8 bits, no alpha
-    EXPECT_EQ(r.rgb, test::expected_rgb(c.image));
+    expect_read_by_libpng_and_pngcheck(c.name, c.image, *png);
+  }
+}
 
-    const std::filesystem::path file = dir / (std::string(c.name) + ".png");
-    test::write_file(file,
-                     std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
-    EXPECT_EQ(pngcheck(file), 0) << file;
+TEST(EncodePngReadByLibpng, EveryBandCountIsReadExactlyAndPassesPngcheck) {
+  for (const test::BandCase& c : test::band_cases()) {
+    for (const uint32_t bands : test::band_counts) {
+      const std::string name = std::string(c.name) + " in " + std::to_string(bands) + " bands";
+      SCOPED_TRACE(name);
+      const auto png = encode_png_in_bands(c.image, bands);
+      ASSERT_TRUE(png.has_value()) << png.error().text();
+      expect_read_by_libpng_and_pngcheck(name, c.image, *png);
+    }
   }
 }
 

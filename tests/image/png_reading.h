@@ -185,4 +185,32 @@ inline Image mixed_image(uint32_t width, uint32_t height, uint32_t seed) {
   return image;
 }
 
+// Noise above, flat colour below: bands that are stored next to bands that are compressed.
+inline Image noise_over_flat(uint32_t width, uint32_t height, uint32_t seed) {
+  Image image = random_image(width, height, seed);
+  const std::size_t half = std::size_t{width} * 4 * (height / 2);
+  for (std::size_t i = half; i < image.pixels.size(); ++i) image.pixels[i] = uint8_t(i % 4 * 60);
+  return image;
+}
+
+// Pictures where joining bands of rows could break: 512 rows (the least that is cut into bands
+// by default) and 511, one row, odd widths, and stored bands next to compressed ones. Each is
+// encoded in every count of band_counts.
+struct BandCase {
+  const char* name;
+  Image image;
+};
+
+inline std::vector<BandCase> band_cases() {
+  return {
+      {"mixed 37x512", mixed_image(37, 512, 21)},
+      {"mixed 1001x511", mixed_image(1001, 511, 22)},
+      {"mixed 4001x1", mixed_image(4001, 1, 23)},
+      {"noise over flat 641x300", noise_over_flat(641, 300, 24)},
+      {"mixed 3x1100", mixed_image(3, 1100, 25)},
+  };
+}
+
+inline constexpr uint32_t band_counts[] = {1, 2, 3, 7, 16};
+
 }  // namespace tessivo::test

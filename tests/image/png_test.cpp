@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <thread>
 
 #include "png_reading.h"
 
@@ -121,6 +124,49 @@ TEST(EncodePng, StoresWhatDeflatingWouldEnlarge) {
   const Decoded packed = read_back(*encode_png(flat), flat);
   EXPECT_FALSE(all_blocks_stored(packed.zlib));
   EXPECT_LT(packed.zlib.size(), 640u * 600 * 3 / 100);
+}
+
+TEST(EncodePngInBands, EveryBandCountGivesTheImagesRgbAndTheCheapestFilters) {
+  // The filter check also covers each band's first row, whose row above is the band before's.
+  for (const test::BandCase& c : test::band_cases()) {
+    std::vector<uint8_t> one_band;
+    for (const uint32_t bands : test::band_counts) {
+      SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(bands) + " bands");
+      const auto png = encode_png_in_bands(c.image, bands);
+      ASSERT_TRUE(png.has_value()) << png.error().text();
+      const Decoded d = read_back(*png, c.image);
+      ASSERT_EQ(d.rows.rgb, test::expected_rgb(c.image));
+      expect_cheapest_filters(d.rows, c.image.width);
+      if (bands == 1) {
+        one_band = *png;
+      } else if (c.image.height > 1) {
+        EXPECT_NE(*png, one_band);  // the bands were compressed apart and joined
+      }
+    }
+  }
+}
+
+TEST(EncodePngInBands, TheDefaultCountGivesTheSameFileAsThatCountGiven) {
+  const Image image = test::mixed_image(700, 600, 26);
+  EXPECT_EQ(*encode_png(image), *encode_png_in_bands(image, png_band_count(700, 600)));
+}
+
+TEST(PngBandCount, SmallPicturesStayInOneBandAndLargeOnesTakeUpToFourACore) {
+  const uint32_t most_bands = 4 * std::max(std::thread::hardware_concurrency(), 1u);
+  const struct {
+    uint32_t width, height, most;  // the count is the smaller of `most` and most_bands
+  } cases[] = {
+      {3840, 511, 1},           // under 512 rows
+      {3840, 512, 16},          // 32 rows a band
+      {3840, 2160, 67},         // a 4K screenshot
+      {1, 100000, 1},           // 400 KB in all: too little for two bands of 256 KiB
+      {100, 4000, 4000 / 871},  // 871 rows make 256 KiB
+      {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF / 32},  // no overflow on the largest sizes
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(png_band_count(c.width, c.height), std::min(c.most, most_bands))
+        << c.width << "x" << c.height;
+  }
 }
 
 TEST(EncodePng, RefusesImagesItCannotEncode) {
