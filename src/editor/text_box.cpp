@@ -102,9 +102,9 @@ void Editor::edit_text_shape(uint64_t index) {
   EditorSession& s = *session;
   ShapeList& shapes = s.history.shapes;
   if (index >= shapes.size()) return;
-  const auto* label = std::get_if<Text>(&shapes[index].geometry);
-  if (!label) return;
-  const Shape shape = shapes[index];
+  if (!std::holds_alternative<Text>(shapes[index].geometry)) return;
+  const Shape shape = shapes[index];  // the list changes below
+  const Text* label = &std::get<Text>(shape.geometry);
   const float scale = s.scale_at(label->x, label->y);
   const LabelSizes sizes(label->font_size);
   const float size = std::max((label->font_size / scale - 12) * 0.5f, 1.0f);
