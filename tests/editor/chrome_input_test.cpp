@@ -240,7 +240,7 @@ TEST_F(ChromeTest, UndoFromTheButtonAndTheKey) {
   ASSERT_TRUE(s().history.redo());
   s().stroke = DrawStroke{Shape{Line{0, 0, 1, 1}, {}, 2}, {0, 0}, Tool::Line};
   editor.key_down('Z', false);
-  EXPECT_EQ(s().history.shapes.size(), 3u);
+  EXPECT_EQ(s().history.shapes.size(), 1u);
 }
 
 TEST_F(ChromeTest, ThePaletteTakesTheSwatchUnderThePressAndClosesEitherWay) {

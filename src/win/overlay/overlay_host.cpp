@@ -167,82 +167,85 @@ Result<void> OverlayHost::start_text_reading(Image picture, uint64_t run) {
 
 Result<void> OverlayHost::copy_text(std::string_view text) {
   return copy_text_to_clipboard(window_, text);
-  Result<void> OverlayHost::copy_image_to_clipboard(const Image& picture) {
-    return win::copy_image_to_clipboard(window_, picture);
-  }
+}
 
-  LocalTime OverlayHost::local_time() { return local_time_now(); }
+Result<void> OverlayHost::copy_image_to_clipboard(const Image& picture) {
+  return win::copy_image_to_clipboard(window_, picture);
+}
 
-  std::u16string OverlayHost::default_screenshot_folder() {
-    return units_of(known_folder_path().native());
-  }
+LocalTime OverlayHost::local_time() { return local_time_now(); }
 
-  std::optional<std::u16string> OverlayHost::save_file_dialog(
-      std::u16string_view folder, std::string_view name, std::string_view extension) {
-    auto chosen = win::save_file_dialog(window_, to_path(folder), name, extension);
-    if (!chosen) return std::nullopt;
-    return units_of(chosen->native());
-  }
+std::u16string OverlayHost::default_screenshot_folder() {
+  return units_of(known_folder_path().native());
+}
 
-  Result<void> OverlayHost::create_folders(std::u16string_view folder) {
-    return win::create_folders(to_path(folder));
-  }
+std::optional<std::u16string> OverlayHost::save_file_dialog(std::u16string_view folder,
+                                                            std::string_view name,
+                                                            std::string_view extension) {
+  auto chosen = win::save_file_dialog(window_, to_path(folder), name, extension);
+  if (!chosen) return std::nullopt;
+  return units_of(chosen->native());
+}
 
-  std::u16string OverlayHost::unique_file_path(std::u16string_view folder, std::string_view stem,
-                                               std::string_view extension) {
-    return units_of(win::unique_file_path(to_path(folder), stem, extension).native());
-  }
+Result<void> OverlayHost::create_folders(std::u16string_view folder) {
+  return win::create_folders(to_path(folder));
+}
 
-  Result<void> OverlayHost::create_new_file(std::u16string_view path,
-                                            std::span<const uint8_t> bytes) {
-    auto created = create_new(to_path(path), bytes);
-    if (!created) return std::unexpected(created.error());
-    if (!*created) return std::unexpected(os_error(ERROR_FILE_EXISTS));
-    return {};
-  }
+std::u16string OverlayHost::unique_file_path(std::u16string_view folder, std::string_view stem,
+                                             std::string_view extension) {
+  return units_of(win::unique_file_path(to_path(folder), stem, extension).native());
+}
 
-  Result<void> OverlayHost::replace_file(std::u16string_view path, std::span<const uint8_t> bytes) {
-    return win::replace_file(to_path(path), bytes);
-  }
+Result<void> OverlayHost::create_new_file(std::u16string_view path,
+                                          std::span<const uint8_t> bytes) {
+  auto created = create_new(to_path(path), bytes);
+  if (!created) return std::unexpected(created.error());
+  if (!*created) return std::unexpected(os_error(ERROR_FILE_EXISTS));
+  return {};
+}
 
-  void OverlayHost::notify_screenshot_saved(std::u16string_view path, bool copied) {
-    win::notify_screenshot_saved(to_path(path), copied);
-  }
+Result<void> OverlayHost::replace_file(std::u16string_view path, std::span<const uint8_t> bytes) {
+  return win::replace_file(to_path(path), bytes);
+}
 
-  int32_t OverlayHost::recording_time_label_width(float scale) {
-    return win::recording_time_label_width(scale);
-  }
+void OverlayHost::notify_screenshot_saved(std::u16string_view path, bool copied) {
+  win::notify_screenshot_saved(to_path(path), copied);
+}
 
-  void OverlayHost::start_recording(const IntRect& region, const IntRect& panel,
-                                    const IntRect& monitor, float scale) {
-    win::start_recording(region, panel, monitor, scale);
-    std::optional<float> OverlayHost::model_download_fraction() {
-      return win::model_download_fraction();
-    }
+int32_t OverlayHost::recording_time_label_width(float scale) {
+  return win::recording_time_label_width(scale);
+}
 
-    Result<TextMask> OverlayHost::render_text_mask(std::string_view text, int32_t pixel_height,
-                                                   int32_t margin, std::size_t caret) {
-      return win::render_text_mask(text, pixel_height, margin, caret);
-    }
+void OverlayHost::start_recording(const IntRect& region, const IntRect& panel,
+                                  const IntRect& monitor, float scale) {
+  win::start_recording(region, panel, monitor, scale);
+}
 
-    void OverlayHost::enable_input_method(bool enabled) {
-      ImmAssociateContextEx(window_, nullptr, enabled ? IACE_DEFAULT : 0);
-    }
+std::optional<float> OverlayHost::model_download_fraction() {
+  return win::model_download_fraction();
+}
 
-    void OverlayHost::move_composition_window(int32_t x, int32_t y) {
-      const HIMC context = ImmGetContext(window_);
-      if (!context) return;
-      COMPOSITIONFORM form{};
-      form.dwStyle = CFS_POINT;
-      form.ptCurrentPos = {x, y};
-      ImmSetCompositionWindow(context, &form);
-      ImmReleaseContext(window_, context);
-    }
+Result<TextMask> OverlayHost::render_text_mask(std::string_view text, int32_t pixel_height,
+                                               int32_t margin, std::size_t caret) {
+  return win::render_text_mask(text, pixel_height, margin, caret);
+}
 
-    std::optional<std::string> OverlayHost::clipboard_text() {
-      return win::clipboard_text(window_);
-    }
+void OverlayHost::enable_input_method(bool enabled) {
+  ImmAssociateContextEx(window_, nullptr, enabled ? IACE_DEFAULT : 0);
+}
 
-    void OverlayHost::print_error_line(std::string_view text) { win::print_error_line(text); }
+void OverlayHost::move_composition_window(int32_t x, int32_t y) {
+  const HIMC context = ImmGetContext(window_);
+  if (!context) return;
+  COMPOSITIONFORM form{};
+  form.dwStyle = CFS_POINT;
+  form.ptCurrentPos = {x, y};
+  ImmSetCompositionWindow(context, &form);
+  ImmReleaseContext(window_, context);
+}
 
-  }  // namespace tessivo::win
+std::optional<std::string> OverlayHost::clipboard_text() { return win::clipboard_text(window_); }
+
+void OverlayHost::print_error_line(std::string_view text) { win::print_error_line(text); }
+
+}  // namespace tessivo::win
