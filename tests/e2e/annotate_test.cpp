@@ -54,34 +54,9 @@ std::string pattern_difference(const ScreenImage& shot, const RECT& r, const REC
   return {};
 }
 
-// How many of the mask's fully covered pixels show in red with its top-left corner at (x, y),
-// and how many there are.
-std::pair<int, int> label_pixels(const ScreenImage& shot, const TextMask& mask, int x, int y) {
-  int shown = 0, full = 0;
-  for (int32_t my = 0; my < mask.height; ++my) {
-    for (int32_t mx = 0; mx < mask.width; ++mx) {
-      if (mask.coverage[std::size_t(my) * mask.width + mx] != 255) continue;
-      ++full;
-      if (shot.at(x + mx, y + my) == kRed) ++shown;
-    }
-  }
-  return {shown, full};
-}
-
-bool put_text(const std::wstring& text) {
-  if (!OpenClipboard(nullptr)) return false;
-  EmptyClipboard();
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  bool ok = false;
-  if (block) {
-    std::memcpy(GlobalLock(block), text.c_str(), bytes);
-    GlobalUnlock(block);
-    ok = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-    if (!ok) GlobalFree(block);
-  }
-  CloseClipboard();
-  return ok;
+std::pair<int, int> label_pixels(const ScreenImage& shot, const TextMask& mask, int32_t x,
+                                 int32_t y) {
+  return mask_pixels_shown(shot, mask, x, y, kRed);
 }
 
 // A rectangle's frame while it is selected: its bounds (the corners grown by half the width of
@@ -246,7 +221,7 @@ TEST_F(Annotate, TypedAndPastedLabels) {
   ASSERT_TRUE(IsWindowVisible(overlay_));
 
   // Ctrl+V of two lines makes a label of two lines.
-  ASSERT_TRUE(put_text(L"one\r\ntwo"));
+  ASSERT_TRUE(put_clipboard_text(L"one\r\ntwo"));
   click_at({650, 450});
   send_keys({VK_CONTROL, 'V'});
   send_key(VK_RETURN);

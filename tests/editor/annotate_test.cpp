@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing_scene.h"
 #include "editor/chrome.h"
 #include "editor/editor.h"
 #include "fake_host.h"
@@ -20,11 +21,8 @@ namespace {
 
 using Kind = ShapeDrag::Kind;
 
-// A 100 % monitor left of a 150 % one; the selection spans both, the panels stand outside it.
-constexpr IntRect kSelection{40, 40, 560, 300};
-const Monitor kLeft{0, 0, 300, 400, 1.0f};
-const Monitor kRight{300, 0, 700, 400, 1.5f};
-constexpr Rgba kRed{0xE5, 0x39, 0x35, 255};
+constexpr IntRect kSelection = test::kDrawingSelection;
+constexpr Rgba kRed = test::kDefaultRed;
 
 Shape line(float x1, float y1, float x2, float y2, float width = 4) {
   return {Line{x1, y1, x2, y2}, kRed, width};
@@ -36,14 +34,7 @@ Shape label_at(int32_t x, int32_t y, uint32_t w = 20, uint32_t h = 12) {
 
 class AnnotateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    host.screen = test::fake_screen(700, 400, {kLeft, kRight}, {});
-    host.texts.measure_fails = true;
-    host.cursor_screen = IntPoint{5, 5};
-    ASSERT_TRUE(editor.freeze_screen(std::make_shared<const Settings>(Settings::default_for(0))));
-    drag({kSelection.left, kSelection.top}, {{kSelection.right, kSelection.bottom}});
-    ASSERT_EQ(s().selection.rect, kSelection);
-  }
+  void SetUp() override { test::open_drawing_session(host, editor); }
 
   EditorSession& s() { return *editor.session; }
   const ShapeList& shapes() { return s().history.shapes; }

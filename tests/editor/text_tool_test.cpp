@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing_scene.h"
 #include "editor/editor.h"
 #include "editor/panels.h"
 #include "fake_host.h"
@@ -15,20 +16,13 @@
 namespace tessivo {
 namespace {
 
-constexpr IntRect kSelection{40, 40, 560, 300};
-const Monitor kLeft{0, 0, 300, 400, 1.0f};
-const Monitor kRight{300, 0, 700, 400, 1.5f};
-constexpr Rgba kRed{0xE5, 0x39, 0x35, 255};
+constexpr IntRect kSelection = test::kDrawingSelection;
+constexpr Rgba kRed = test::kDefaultRed;
 
 class TextToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host.screen = test::fake_screen(700, 400, {kLeft, kRight}, {});
-    host.texts.measure_fails = true;
-    host.cursor_screen = IntPoint{5, 5};
-    ASSERT_TRUE(editor.freeze_screen(std::make_shared<const Settings>(Settings::default_for(0))));
-    click(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
-    ASSERT_EQ(s().selection.rect, kSelection);
+    test::open_drawing_session(host, editor);
     s().tool = Tool::Text;
   }
 
@@ -391,8 +385,7 @@ TEST_F(TextToolTest, CopyAndSaveKeysCommitFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_call);
     editor.close();
-    ASSERT_TRUE(editor.freeze_screen(std::make_shared<const Settings>(Settings::default_for(0))));
-    click(kSelection.left, kSelection.top, kSelection.right, kSelection.bottom);
+    test::open_drawing_session(host, editor);
     s().tool = Tool::Text;
     host.calls.clear();
     host.text_readings.clear();

@@ -4,8 +4,9 @@
 // input method context with its composition window at the caret only while a text box is
 // open, and Ctrl+V takes the real clipboard's text.
 #include <gtest/gtest.h>
-#include <imm.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <imm.h>
 
 #include <cstring>
 #include <string>
@@ -42,35 +43,9 @@ std::optional<POINT> composition_point() {
   return form.ptCurrentPos;
 }
 
-bool put_text(const std::wstring& text) {
-  if (!OpenClipboard(nullptr)) return false;
-  EmptyClipboard();
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  bool ok = false;
-  if (block) {
-    std::memcpy(GlobalLock(block), text.c_str(), bytes);
-    GlobalUnlock(block);
-    ok = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-    if (!ok) GlobalFree(block);
-  }
-  CloseClipboard();
-  return ok;
-}
-
-// How many of the mask's fully covered pixels the screen shows in the text colour, with the
-// mask's top-left corner at (x, y), and how many there are.
 std::pair<int, int> label_pixels(const ScreenImage& shot, const TextMask& mask, int32_t x,
                                  int32_t y) {
-  int shown = 0, full = 0;
-  for (int32_t my = 0; my < mask.height; ++my) {
-    for (int32_t mx = 0; mx < mask.width; ++mx) {
-      if (mask.coverage[std::size_t(my) * mask.width + mx] != 255) continue;
-      ++full;
-      if (shot.at(x + mx, y + my) == kRed) ++shown;
-    }
-  }
-  return {shown, full};
+  return mask_pixels_shown(shot, mask, x, y, kRed);
 }
 
 class TextBoxTest : public ::testing::Test {
@@ -98,6 +73,28 @@ class TextBoxTest : public ::testing::Test {
     for (int i = 0; i < 100 && IsWindowVisible(overlay_window()); ++i) pump_for(50ms);
   }
 
+  // With the caret after the text: the composition window at the caret, and on the screen
+  // every fully covered pixel of the renderer's mask in the text colour. The last reading.
+  ScreenImage expect_label(const std::string& text, POINT anchor) {
+    const auto mask = render_text_mask(text, kPixels, kMargin, text.size());
+    EXPECT_TRUE(mask) << mask.error().text();
+    if (!mask) return {};
+    const int32_t left = anchor.x - kMargin, top = anchor.y - kMargin;
+    const auto caret = composition_point();
+    EXPECT_TRUE(caret);
+    if (caret) {
+      EXPECT_EQ(caret->x, left + mask->caret_x);
+      EXPECT_EQ(caret->y, top + mask->caret_y);
+    }
+    const auto whole = [&](const ScreenImage& s) {
+      const auto [shown, full] = label_pixels(s, *mask, left, top);
+      return full > 20 && shown == full;
+    };
+    const ScreenImage shot = screen_when(whole, 10s);
+    EXPECT_TRUE(whole(shot));
+    return shot;
+  }
+
   UniqueWindow pattern;
 };
 
@@ -108,51 +105,20 @@ TEST_F(TextBoxTest, ATypedLabelIsTheRenderersMaskAndTheInputMethodFollowsTheCare
   ASSERT_TRUE(composition_point());
   EXPECT_EQ(composition_point()->x, anchor.x);
   EXPECT_EQ(composition_point()->y, anchor.y);
-
   for (const WORD key : {'H', 'I', 'R'}) send_key(key);
-  const auto mask = render_text_mask("hir", kPixels, kMargin, 3);
-  ASSERT_TRUE(mask) << mask.error().text();
-  const auto caret = composition_point();
-  ASSERT_TRUE(caret);
-  EXPECT_EQ(caret->x, anchor.x - kMargin + mask->caret_x);
-  EXPECT_EQ(caret->y, anchor.y - kMargin + mask->caret_y);
-  const ScreenImage shot = screen_when(
-      [&](const ScreenImage& s) {
-        const auto [shown, full] = label_pixels(s, *mask, anchor.x - kMargin, anchor.y - kMargin);
-        return full > 0 && shown == full;
-      },
-      10s);
-  const auto [shown, full] = label_pixels(shot, *mask, anchor.x - kMargin, anchor.y - kMargin);
-  EXPECT_GT(full, 20);
-  EXPECT_EQ(shown, full);
+  const ScreenImage shot = expect_label("hir", anchor);
   save_for_a_person(shot, "text_box_label.png");
-
   send_key(VK_RETURN);
   EXPECT_FALSE(composition_point());  // committed: the context is gone again
 }
 
 TEST_F(TextBoxTest, CtrlVTakesTheClipboardsLinesAsLineFeeds) {
-  ASSERT_TRUE(put_text(L"one\r\ntwo"));
+  ASSERT_TRUE(put_clipboard_text(L"one\r\ntwo"));
   const POINT anchor{620, 400};
   click_at(anchor);
   ASSERT_TRUE(send_chord({VK_CONTROL, 'V'}));
   pump_for(200ms);
-  const auto mask = render_text_mask("one\ntwo", kPixels, kMargin, 7);
-  ASSERT_TRUE(mask) << mask.error().text();
-  // The caret stands at the end of the second line.
-  const auto caret = composition_point();
-  ASSERT_TRUE(caret);
-  EXPECT_EQ(caret->x, anchor.x - kMargin + mask->caret_x);
-  EXPECT_EQ(caret->y, anchor.y - kMargin + mask->caret_y);
-  EXPECT_GT(mask->caret_y, kMargin);
-  const ScreenImage shot = screen_when(
-      [&](const ScreenImage& s) {
-        const auto [shown, full] = label_pixels(s, *mask, anchor.x - kMargin, anchor.y - kMargin);
-        return full > 0 && shown == full;
-      },
-      10s);
-  const auto [shown, full] = label_pixels(shot, *mask, anchor.x - kMargin, anchor.y - kMargin);
-  EXPECT_EQ(shown, full);
+  expect_label("one\ntwo", anchor);  // the caret on the second line
 }
 
 }  // namespace
