@@ -192,15 +192,16 @@ void draw_shapes_offset(Painter& painter, std::span<const Shape> shapes, int32_t
   for (const Shape& shape : shapes) draw_shape_offset(painter, shape, x, y);
 }
 
-void draw_shape_selection(PixmapView back, const Shape& shape, double scale) {
+void draw_shape_selection(PixmapView back, const Shape& shape, double scale, int32_t x, int32_t y) {
   Painter painter(back);
+  const Transform offset = Transform::translate(-double(x), -double(y));
   const Handles handles = shape.handles();
   if (!handles.empty()) {
     const Stroke ring = Stroke::solid(std::max(1.5 * scale, 1.0), LineCap::Butt, LineJoin::Miter);
     for (const ShapePoint& h : handles) {
       if (const auto circle = circle_path(h.x, h.y, 4.5 * scale)) {
-        painter.fill_path(*circle, kWhite);
-        painter.stroke_path(*circle, ring, kAccent);
+        painter.fill_path(*circle, kWhite, offset);
+        painter.stroke_path(*circle, ring, kAccent, offset);
       }
     }
     return;
@@ -213,7 +214,7 @@ void draw_shape_selection(PixmapView back, const Shape& shape, double scale) {
   if (!frame) return;
   Stroke dashed = Stroke::solid(c, LineCap::Butt, LineJoin::Miter);
   dashed.dashes = {4.0 * c, 3.0 * c};
-  painter.stroke_path(*frame, dashed, kAccent);
+  painter.stroke_path(*frame, dashed, kAccent, offset);
 }
 
 }  // namespace tessivo

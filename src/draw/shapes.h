@@ -28,7 +28,10 @@ void draw_shapes_offset(Painter& painter, std::span<const Shape> shapes, int32_t
 
 // The marker of the selected shape on the back buffer (frozen-screen pixels) at the monitor's
 // scale: round handles where the shape has them, else a dashed frame just inside its bounds.
-void draw_shape_selection(PixmapView back, const Shape& shape, double scale);
+// (x, y) is where the buffer's top-left pixel lies on the frozen screen, for a buffer that
+// views part of it; whole-pixel offsets leave the marker's pixels as they are.
+void draw_shape_selection(PixmapView back, const Shape& shape, double scale, int32_t x = 0,
+                          int32_t y = 0);
 
 // A text's shadow: white when the text is dark, else black.
 Rgba text_shadow_colour(Rgba text);

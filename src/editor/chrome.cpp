@@ -60,11 +60,14 @@ std::optional<SelectedShapeFrame> selected_shape_frame(const EditorSession& s, f
   if (!s.selected_shape || s.text_box || !s.has_normal_selection()) return std::nullopt;
   const uint64_t index = *s.selected_shape;
   if (index >= s.history.shapes.size()) return std::nullopt;
-  const int64_t margin = ceil_of(1.5 * z + 4.5 * z) + 1;
-  return SelectedShapeFrame{index, grown(s.history.shapes[index].bounds(), margin)};
+  return SelectedShapeFrame{index, selected_shape_frame_rect(s.history.shapes[index], z)};
 }
 
 }  // namespace
+
+IntRect selected_shape_frame_rect(const Shape& shape, float z) {
+  return grown(shape.bounds(), ceil_of(1.5 * z + 4.5 * z) + 1);
+}
 
 IntRect grown(const IntRect& r, int64_t by) {
   return {saturate_i32(int64_t{r.left} - by), saturate_i32(int64_t{r.top} - by),

@@ -70,6 +70,9 @@ IntRect chrome_area(const ChromeLayout& layout);
 IntRect place_size_badge(const IntRect& anchor, int32_t width, int32_t height,
                          const IntRect& monitor, float scale, std::span<const IntRect> obstacles);
 
+// The selected shape's frame: its bounds grown by what its handle rings reach at the scale z.
+IntRect selected_shape_frame_rect(const Shape& shape, float z);
+
 // The rectangle grown by `by` on every side, saturated.
 IntRect grown(const IntRect& r, int64_t by);
 

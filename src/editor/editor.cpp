@@ -88,8 +88,7 @@ std::optional<IntRect> Editor::freeze_screen(std::shared_ptr<const Settings> set
 void Editor::start_over() {
   if (!session) return;
   EditorSession& s = *session;
-  // An open text box is cancelled here once the text tool exists (an edited shape goes back).
-  s.text_box.reset();
+  cancel_text();  // an edited label goes back first, then everything goes
   s.selection = {};
   s.selection_drag = {};
   s.history = {};
@@ -163,15 +162,19 @@ void Editor::key_down(uint32_t virtual_key, bool repeat) {
   if (!repeat) refresh_hover(virtual_key);
   if (!session) return;
   const bool ctrl = host_->key_down(kKeyControl);
-  // While a text box is open its own keys apply; it opens with the text tool.
-  if (session->text_box) return;
+  const bool shift = host_->key_down(kKeyShift);
+  if (session->text_box && !text_box_key(virtual_key, ctrl, shift)) return;
   if (virtual_key == kKeyEscape) {
     escape();
     return;
   }
   if (!session->is_idle()) return;
   EditorSession& s = *session;
-  const bool shift = host_->key_down(kKeyShift);
+  if ((virtual_key == kKeyBack || virtual_key == kKeyDelete) && s.selected_shape) {
+    // Not under a drag, whose shape the index names: it would land on another shape.
+    if (!s.shape_drag && !s.stroke) delete_selected_shape();
+    return;
+  }
   if (virtual_key == kKeyReturn) {
     copy();
     return;
@@ -207,7 +210,10 @@ void Editor::key_down(uint32_t virtual_key, bool repeat) {
       record();
       break;
     case 'Z':
-      if (!shift) undo_redo(HistoryStep::Undo);
+      undo_redo(shift ? HistoryStep::Redo : HistoryStep::Undo);
+      break;
+    case 'Y':
+      undo_redo(HistoryStep::Redo);
       break;
     default:  // any other key with Ctrl does nothing
       break;
@@ -225,12 +231,19 @@ void Editor::mouse_down(int32_t x, int32_t y) {
   // A shown tooltip leaves the screen at once, whatever the press does.
   if (std::exchange(s.tooltip_shown, false)) invalidate_chrome();
   s.snap_candidate.reset();
+  // A press anywhere but on the Palette button ends the typing; with the palette open a press
+  // only picks a colour or closes it.
+  if (!s.palette_shown && item_at(x, y).kind != PanelItem::Kind::Palette) commit_text();
   if (s.palette_shown) {
     if (const auto palette = palette_layout(s)) {
       const auto& swatches = palette->swatches;
       for (size_t i = 0; i < swatches.size() && i < s.palette.size(); ++i) {
         if (swatches[i].contains(x, y)) {
           s.colour_index = i;
+          if (s.text_box) {
+            s.text_box->colour = Rgba::from_word(s.palette[i]);
+            layout_text_box();
+          }
           break;
         }
       }
@@ -248,7 +261,10 @@ void Editor::mouse_down(int32_t x, int32_t y) {
     }
     return;
   }
-  // Shapes take the press here once they exist.
+  if (const auto hit = hit_shape(x, y)) {
+    grab_shape(*hit, x, y);
+    return;
+  }
   if (s.selected_shape) {
     s.selected_shape.reset();
     invalidate_chrome();
@@ -258,8 +274,12 @@ void Editor::mouse_down(int32_t x, int32_t y) {
   switch (selection_press(s.selection, hit, s.has_shapes(), s.tool)) {
     case SelectionPress::Nothing:
       return;
-    case SelectionPress::TextBox:  // the text tool opens its box here
-    case SelectionPress::Stroke:   // a drawing tool starts its stroke here
+    case SelectionPress::TextBox:
+      open_text_box(x, y);
+      invalidate_chrome();
+      return;
+    case SelectionPress::Stroke:
+      start_stroke(x, y);
       return;
     case SelectionPress::NewDrag:
       s.snap_candidate = s.frozen.window_at(x, y);
@@ -274,15 +294,21 @@ void Editor::mouse_down(int32_t x, int32_t y) {
 
 void Editor::double_click(int32_t x, int32_t y) {
   if (!session || !session->is_idle() || session->text_box) return;
-  // A Text shape under the point opens for editing here once the text tool exists; anything
-  // else is a press, so the second click of a quick pair is not lost.
-  mouse_down(x, y);
+  // Anything but a label is a press, so that the second click of a quick pair is not lost.
+  if (!edit_label_at(x, y)) mouse_down(x, y);
 }
 
 void Editor::mouse_move(int32_t x, int32_t y) {
   if (!session) return;
   EditorSession& s = *session;
-  if (s.shape_drag || s.stroke) return;  // shapes follow the pointer once they can be drawn
+  if (s.shape_drag) {
+    drag_shape(x, y);
+    return;
+  }
+  if (s.stroke) {
+    grow_stroke(x, y);
+    return;
+  }
   if (!s.selection_drag.is_none()) {
     s.selection.drag_to(s.selection_drag, s.bounds, x, y);
     invalidate_chrome();
@@ -306,13 +332,14 @@ void Editor::mouse_move(int32_t x, int32_t y) {
 void Editor::end_drag() {
   if (!session) return;
   EditorSession& s = *session;
-  if (std::exchange(s.shape_drag, std::nullopt)) {
-    s.history.drop_unchanged_snapshot();
-    s.shape_layer.reset();
-    invalidate_chrome();
+  if (const auto drag = std::exchange(s.shape_drag, std::nullopt)) {
+    end_shape_drag(*drag);
     return;
   }
-  if (s.stroke) return;  // a stroke is committed here once the drawing tools exist
+  if (s.stroke) {
+    end_stroke();
+    return;
+  }
   if (s.selection_drag.is_none()) return;
   s.selection.finish_drag(s.selection_drag, s.bounds, s.snap_candidate, s.hover_window);
   invalidate_chrome();
@@ -343,8 +370,14 @@ void Editor::right_up() {
 void Editor::wheel(int32_t delta) {
   if (!session) return;
   EditorSession& s = *session;
-  s.width = std::clamp(s.width + float(delta) / 120.0f, 1.0f, 50.0f);
-  // An open text box takes the new size here once the text tool exists.
+  const float step = float(delta) / 120.0f;
+  s.width = std::clamp(s.width + step, 1.0f, 50.0f);
+  if (s.text_box) {
+    // The text's size and the width are one value while typing.
+    s.text_box->size = std::clamp(s.text_box->size + step, 1.0f, 50.0f);
+    s.width = s.text_box->size;
+  }
+  layout_text_box();
   const IntPoint p = cursor_in_image();
   s.width_preview = {true, p.x, p.y};
   host_->set_timer(kWidthPreviewTimer, 700);
@@ -374,7 +407,14 @@ void Editor::update_cursor() {
     host_->set_cursor(EditorCursor::Arrow);
     return;
   }
-  // Shapes under the pointer choose their own shapes once they exist.
+  if (const auto grabbed = hit_shape(p.x, p.y)) {
+    if (grabbed->kind == ShapeDrag::Kind::Handle) {
+      host_->set_cursor(EditorCursor::Hand);
+    } else {
+      host_->set_cursor(s.tool == Tool::Text ? EditorCursor::IBeam : EditorCursor::SizeAll);
+    }
+    return;
+  }
   const SelectionHit hit =
       s.selection.hit(p.x, p.y, selection_tolerance(s.frozen.monitors, p.x, p.y));
   host_->set_cursor(cursor_of(selection_cursor(hit, s.has_shapes(), s.tool)));
@@ -402,7 +442,14 @@ void Editor::timer(uint32_t id) {
       s.toast.reset();
       invalidate_chrome();
       break;
-    default:  // the hold poll, the caret, the dot and the watchdog come with their features
+    case kCaretTimer:
+      if (s.text_box) {
+        s.text_box->caret_visible = !s.text_box->caret_visible;
+        if (!s.text_box->caret_rect.is_empty()) host_->invalidate(s.text_box->caret_rect);
+        host_->set_timer(kCaretTimer, kCaretBlinkMs);
+      }
+      break;
+    default:  // the hold poll, the dot and the watchdog come with their features
       break;
   }
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/rect.h"
 #include "editor/editor_host.h"
@@ -30,6 +31,7 @@ enum EditorTimer : uint32_t {
   kVoiceWatchdogTimer = 8,  // the spoken question gives up
 };
 inline constexpr uint32_t kTimerCount = 8;
+inline constexpr uint32_t kCaretBlinkMs = 530;
 
 enum class HistoryStep : uint8_t { Undo, Redo };
 
@@ -70,6 +72,8 @@ class Editor {
   // Input, in image coordinates.
   void key_down(uint32_t virtual_key, bool repeat);
   void key_up(uint32_t virtual_key);
+  // A character typed (WM_CHAR: one UTF-16 unit); only a text box takes it.
+  void character(uint32_t unit);
   void mouse_down(int32_t x, int32_t y);
   void double_click(int32_t x, int32_t y);
   void mouse_move(int32_t x, int32_t y);
@@ -93,6 +97,20 @@ class Editor {
   void undo_redo(HistoryStep step);
   // The panel button under the point (image coordinates), the tools panel's first; none.
   PanelItem item_at(int32_t x, int32_t y) const;
+  // What a press at the point grabs: a handle of the selected shape first, nothing on the
+  // selection's edges, then a body from the top (any shape with no tool, labels with the Text
+  // tool, none with a drawing tool); nothing outside the selection.
+  std::optional<ShapeHit> hit_shape(int32_t x, int32_t y) const;
+
+  // The text tool. A text box opens at a press (the top-left corner of the first line's text)
+  // or on a label taken out of the shapes for editing; every change lays it out again as a live
+  // label. Committing puts the label into the shapes (one undo step, none for an unchanged
+  // edit); cancelling drops a new text and puts an edited label back as it was.
+  void open_text_box(int32_t x, int32_t y);
+  void edit_text_shape(uint64_t index);
+  void layout_text_box();
+  void commit_text();
+  void cancel_text();
 
   // The picture every way out starts from: the selection cut from the frozen image with the
   // committed shapes on it. Nothing without a valid, non-empty selection or when the shapes'
@@ -126,6 +144,21 @@ class Editor {
   void escape();
   std::optional<IntRect> window_under_cursor() const;
   IntPoint cursor_in_image() const;
+
+  // Drawing and dragging shapes.
+  void start_stroke(int32_t x, int32_t y);
+  void grab_shape(const ShapeHit& hit, int32_t x, int32_t y);
+  void drag_shape(int32_t x, int32_t y);
+  void grow_stroke(int32_t x, int32_t y);
+  void end_stroke();
+  void end_shape_drag(const ShapeDrag& drag);
+  void delete_selected_shape();
+  // A double click on a label opens it for editing; true when it did.
+  bool edit_label_at(int32_t x, int32_t y);
+  // The keys of an open text box; true when the handling goes on with the editor's keys.
+  bool text_box_key(uint32_t virtual_key, bool ctrl, bool shift);
+  // The text inserted at the caret, which moves past it, and the box laid out.
+  void insert_text(std::string_view text);
 
   EditorHost* host_;
 };

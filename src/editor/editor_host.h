@@ -6,6 +6,7 @@
 // notices and the recorder. The overlay window implements this on Win32; tests implement it
 // with fakes.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,13 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "annotation/text_mask.h"
 #include "base/error.h"
 #include "base/rect.h"
 #include "capture/frozen_screen.h"
 #include "draw/pixmap.h"
 #include "image/image.h"
-#include "shell/file_names.h"
 #include "panel/panel.h"
+#include "shell/file_names.h"
 
 namespace tessivo {
 
@@ -65,6 +67,12 @@ inline constexpr uint32_t kKeyReturn = 0x0D;
 inline constexpr uint32_t kKeyShift = 0x10;
 inline constexpr uint32_t kKeyControl = 0x11;
 inline constexpr uint32_t kKeyEscape = 0x1B;
+inline constexpr uint32_t kKeyBack = 0x08;
+inline constexpr uint32_t kKeyEnd = 0x23;
+inline constexpr uint32_t kKeyHome = 0x24;
+inline constexpr uint32_t kKeyLeft = 0x25;
+inline constexpr uint32_t kKeyRight = 0x27;
+inline constexpr uint32_t kKeyDelete = 0x2E;
 
 class EditorHost {
  public:
@@ -136,6 +144,22 @@ class EditorHost {
   // The privacy model's downloads: bytes done over bytes in all (0 while the total is 0) while
   // they are neither off nor finished; nothing when they are off or the model is ready.
   virtual std::optional<float> model_download_fraction() = 0;
+
+  // What the text tool needs of the system.
+  // The UTF-8 text (lines split at line feeds) rendered semibold in the UI font `pixel_height`
+  // pixels high with `margin` pixels on every side, and the caret at byte offset `caret`; the
+  // Windows error of the font or bitmap otherwise.
+  virtual Result<TextMask> render_text_mask(std::string_view text, int32_t pixel_height,
+                                            int32_t margin, std::size_t caret) = 0;
+  // Gives the window an input method context (the default one), or takes it away.
+  virtual void enable_input_method(bool enabled) = 0;
+  // The input method's composition window at this point (image coordinates), when the window
+  // has a context.
+  virtual void move_composition_window(int32_t x, int32_t y) = 0;
+  // The clipboard's text as it is, CR LF line ends included; nothing without one.
+  virtual std::optional<std::string> clipboard_text() = 0;
+  // One line on the error stream.
+  virtual void print_error_line(std::string_view text) = 0;
 };
 
 // The Windows errors of a name that is taken: "The file exists." and "Cannot create a file

@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "draw/composite.h"
 #include "draw/marks.h"
 #include "draw/panel_paint.h"
+#include "draw/shapes.h"
 #include "editor/chrome.h"
 #include "editor/tooltips.h"
 
@@ -42,6 +44,35 @@ std::optional<Area> area_views(EditorSession& s, PixmapView back, const IntRect&
   return Area{*view, {first, int(clip.width()), int(clip.height()), stride}, clip.left, clip.top};
 }
 
+LayerScene layer_scene(const EditorSession& s) {
+  LayerScene scene;
+  scene.shapes = s.history.shapes;
+  if (s.shape_drag) scene.dragged = s.shape_drag->shape_index;
+  if (s.stroke) scene.stroke = &s.stroke->shape;
+  scene.text_box = s.text_box.has_value();
+  if (s.text_box && s.text_box->shape) scene.text_preview = &*s.text_box->shape;
+  return scene;
+}
+
+// The committed shapes, the stroke and the text being typed, over the selection's part of the
+// painted area; then the caret.
+void paint_shapes(EditorSession& s, PixmapView back, const Area& a, const IntRect& clip,
+                  const SelectionFrame& frame) {
+  const LayerScene scene = layer_scene(s);
+  if (!scene.has_content()) return;
+  if (s.shape_layer) {
+    const ShapeLayer& layer = *s.shape_layer;
+    const std::span<uint8_t> bitmap(back.data(), size_t(back.stride()) * size_t(back.height()));
+    blit_premultiplied(bitmap, uint32_t(back.stride() / 4), layer.composite().view(),
+                       layer.origin_x(), layer.origin_y(), frame.rect.intersection(clip));
+  }
+  const auto& box = s.text_box;
+  if (box && box->caret_visible) {
+    const IntRect caret = box->caret_rect.intersection(frame.rect).intersection(clip);
+    if (!caret.is_empty()) draw_caret(a.back, a.local(caret), box->colour.word());
+  }
+}
+
 }  // namespace
 
 EditorPanelView panel_view(const EditorSession& s, std::optional<float> download_fraction) {
@@ -69,7 +100,9 @@ std::optional<IntRect> paint_session(EditorSession& s, const IntRect& requested,
   const IntRect clip = requested.intersection(s.bounds);
   if (clip.is_empty()) return std::nullopt;
   ChromeLayout layout = layout_chrome(s, download_fraction);
-  // The committed shapes' layer is brought up to date here once shapes are drawn.
+  std::optional<IntRect> selected;
+  if (s.selection.has_region()) selected = s.selection.rect;
+  update_shape_layer(s.shape_layer, s.composite_dirty, layer_scene(s), selected, s.layer_painter);
   std::vector<ChromeText> texts;
 
   s.canvas->flush();
@@ -87,8 +120,14 @@ std::optional<IntRect> paint_session(EditorSession& s, const IntRect& requested,
   draw_overlay_dim(a->back, a->frozen, clear, {0, 0, a->back.width(), a->back.height()});
   if (const auto& h = layout.window_highlight)
     draw_snap_frame(a->back, a->local(h->rect), h->scale);
-  // The shapes, the caret and the selected shape's frame come here, with the shapes.
-  if (const auto& f = layout.selection) draw_selection_frame(a->back, a->local(f->rect), f->scale);
+  if (const auto& f = layout.selection) {
+    paint_shapes(s, *back, *a, clip, *f);
+    const auto& marked = layout.selected_shape;
+    if (marked && marked->index < s.history.shapes.size()) {
+      draw_shape_selection(a->back, s.history.shapes[marked->index], f->scale, a->dx, a->dy);
+    }
+    draw_selection_frame(a->back, a->local(f->rect), f->scale);
+  }
   if (auto& badge = layout.size_badge) {
     fill_pill(a->back, a->local(badge->box));
     texts.push_back(std::move(badge->text));

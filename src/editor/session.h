@@ -4,6 +4,7 @@
 // screen's top-left corner; sizes given at 96 dpi are multiplied by the scale of the monitor
 // concerned.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,7 +18,9 @@
 #include "base/rect.h"
 #include "capture/frozen_screen.h"
 #include "color/color.h"
+#include "draw/painter.h"
 #include "draw/pixmap.h"
+#include "draw/shape_layer.h"
 #include "editor/editor_host.h"
 #include "editor/panel_cache.h"
 #include "image/image.h"
@@ -36,6 +39,14 @@ struct ShapeDrag {
   uint64_t shape_index = 0;
   ShapePoint start;    // the press point plus 0.5 in both axes
   bool moved = false;  // the pointer has travelled 3 x scale px; until then nothing moves
+};
+
+// What a press grabs: a handle of the selected shape, or a shape's body.
+struct ShapeHit {
+  uint64_t index = 0;
+  ShapeDrag::Kind kind = ShapeDrag::Kind::Body;
+  uint64_t handle = 0;  // for Handle
+  friend bool operator==(const ShapeHit&, const ShapeHit&) = default;
 };
 
 // How a press-and-hold of a chat-mode query button was started.
@@ -87,15 +98,6 @@ struct Toast {
   std::string text;
 };
 
-// The committed shapes rasterised at the selection's size, so that a paint only draws what
-// changes.
-struct ShapeLayer {
-  Pixmap base;                  // the shapes below a dragged one, or all of them
-  Pixmap composite;             // what is shown
-  std::optional<Pixmap> above;  // the shapes above a dragged one
-  IntPoint origin;              // the selection's left and top when the layer was made
-};
-
 struct WidthPreviewState {
   bool shown = false;
   int32_t x = 0;
@@ -113,6 +115,7 @@ struct EditorSession {
   ShapeHistory history;
   // The session's fonts live in `canvas`, which deletes them with itself.
   std::optional<ShapeLayer> shape_layer;
+  Painter layer_painter;  // draws the shape layer, keeping its scratch memory between paints
   std::optional<PendingQuery> pending_query;
   std::optional<SpokenQuestion> spoken_question;
   std::optional<TextBox> text_box;
@@ -150,6 +153,10 @@ struct EditorSession {
   // No query pending, no hold, no spoken question, no worker running.
   bool is_idle() const;
   bool has_shapes() const { return !history.shapes.empty(); }
+  // The palette colour at `colour_index` (the last one when the index lies beyond it).
+  ShapeColour current_colour() const {
+    return Rgba::from_word(palette[std::min<uint64_t>(colour_index, palette.size() - 1)]);
+  }
   Monitor monitor_at(int32_t x, int32_t y) const { return frozen.monitor_at(x, y); }
   float scale_at(int32_t x, int32_t y) const { return monitor_at(x, y).scale; }
   // A screen position (the cursor's) in image coordinates.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "../support/win_screen.h"
 #include "image/image.h"
 
 namespace tessivo::e2e {
@@ -51,20 +52,7 @@ inline std::optional<ClipboardDib> clipboard_dib() {
 }
 
 // Leaves only a text on the clipboard, so that a picture found there later is a new one.
-inline bool put_text_on_clipboard() {
-  if (!OpenClipboard(nullptr)) return false;
-  EmptyClipboard();
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4);
-  bool ok = false;
-  if (block) {
-    std::memcpy(GlobalLock(block), L"x", 4);
-    GlobalUnlock(block);
-    ok = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-    if (!ok) GlobalFree(block);
-  }
-  CloseClipboard();
-  return ok;
-}
+inline bool put_text_on_clipboard() { return test::put_clipboard_text(L"x"); }
 
 // The file's first frame as 32-bit blue, green, red, alpha, through WIC; none when WIC cannot
 // read it. The calling thread needs COM.

@@ -355,7 +355,7 @@ TEST_F(ChromeTest, KeysReachToolsAndButtons) {
       {'1', false, {}, {}, Tool::None},
       {'M', false, {kKeyControl}, {"mask"}, Tool::None},  // Ctrl rows before tool letters
       {'T', false, {kKeyControl}, {}, Tool::None},
-      {'Z', false, {kKeyControl, kKeyShift}, {}, Tool::None},  // redo keys come with shapes
+      {'Z', false, {kKeyControl, kKeyShift}, {}, Tool::None},  // redo, with nothing to redo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.key) + (c.repeat ? " repeat" : ""));
@@ -593,6 +593,35 @@ class ChromeRepaintTest : public ChromeTest {
     const Pixmap& p = host.surface->pixmap();
     return {p.data(), p.data() + p.size_bytes()};
   }
+
+  // Paints what the editor invalidated, then the whole screen: both must look the same.
+  void expect_partial_repaint_is_whole() {
+    for (const IntRect& r : host.invalidated) editor.paint(r);
+    host.invalidated.clear();
+    const std::vector<uint8_t> partly = back_buffer();
+    editor.paint(s().bounds);
+    const std::vector<uint8_t> whole = back_buffer();
+    ASSERT_EQ(partly.size(), whole.size());
+    size_t differing = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < whole.size(); i += 4) {
+      if (std::memcmp(&partly[i], &whole[i], 4) != 0 && differing++ == 0) first = i / 4;
+    }
+    EXPECT_EQ(differing, 0u) << "first at " << first % kWidth << "," << first / kWidth;
+  }
+  void with_shift(const std::function<void()>& input) {
+    host.keys = {kKeyShift};
+    input();
+    host.keys.clear();
+  }
+  void ctrl_key(uint32_t key) {
+    host.keys = {kKeyControl};
+    editor.key_down(key, false);
+    host.keys.clear();
+  }
+  void type(std::u16string_view text) {
+    for (const char16_t unit : text) editor.character(unit);
+  }
 };
 
 // After each step the buffer repainted only where the editor invalidated equals a fresh paint
@@ -641,21 +670,148 @@ TEST_F(ChromeRepaintTest, RepaintingWhatWasInvalidatedEqualsAWholeRepaint) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     step.input();
-    for (const IntRect& r : host.invalidated) editor.paint(r);
-    host.invalidated.clear();
-    const std::vector<uint8_t> partly = back_buffer();
-    editor.paint(s().bounds);
-    const std::vector<uint8_t> whole = back_buffer();
-    ASSERT_EQ(partly.size(), whole.size());
-    size_t differing = 0;
-    size_t first = 0;
-    for (size_t i = 0; i < whole.size(); i += 4) {
-      if (std::memcmp(&partly[i], &whole[i], 4) != 0 && differing++ == 0) first = i / 4;
-    }
-    EXPECT_EQ(differing, 0u) << "first at " << first % kWidth << "," << first / kWidth;
+    expect_partial_repaint_is_whole();
   }
   EXPECT_EQ(s().colour_index, 3u);
   EXPECT_EQ(s().width, 9.0f);
+}
+
+// The same with shapes drawn, dragged, undone and deleted and a text typed. The line is 1 px
+// wide: the rings of its handles reach past its bounds, and past the selection at its edge.
+TEST_F(ChromeRepaintTest, ShapesAndTextRepaintWhatTheyChange) {
+  struct Step {
+    const char* name;
+    std::function<void()> input;
+  };
+  const Step steps[] = {
+      {"width 1", [&] { editor.wheel(-3 * 120); }},
+      {"the Line", [&] { editor.key_down('L', false); }},
+      {"a press starts it", [&] { editor.mouse_down(650, 330); }},
+      {"at 45 degrees", [&] { with_shift([&] {
+                                move({700, 380});
+                              }); }},
+      {"level", [&] { with_shift([&] {
+                        move({800, 340});
+                      }); }},
+      {"released: drawn and selected", [&] { editor.left_up(); }},
+      {"no tool", [&] { editor.key_down('L', false); }},
+      {"its end's handle",
+       [&] {
+         editor.mouse_down(800, 330);
+         ASSERT_TRUE(s().shape_drag);
+         EXPECT_EQ(s().shape_drag->kind, ShapeDrag::Kind::Handle);
+       }},
+      {"to the selection's top edge",
+       [&] {
+         move({850, 290});
+       }},
+      {"snapped with Shift", [&] { with_shift([&] {
+                                     move({900, 296});
+                                   }); }},
+      {"into the corner",
+       [&] {
+         move({1010, 290});
+       }},
+      {"back inside",
+       [&] {
+         move({950, 320});
+       }},
+      {"released", [&] { editor.left_up(); }},
+      {"its body",
+       [&] {
+         editor.mouse_down(800, 325);
+         ASSERT_TRUE(s().shape_drag);
+         EXPECT_EQ(s().shape_drag->kind, ShapeDrag::Kind::Body);
+       }},
+      {"not yet moving",
+       [&] {
+         move({801, 326});
+       }},
+      {"moving",
+       [&] {
+         move({760, 420});
+       }},
+      {"to the edge",
+       [&] {
+         move({600, 560});
+       }},
+      {"dropped", [&] { editor.left_up(); }},
+      {"the Rectangle", [&] { editor.key_down('R', false); }},
+      {"a square",
+       [&] {
+         editor.mouse_down(640, 450);
+         with_shift([&] { move({700, 520}); });
+       }},
+      {"flipped", [&] { with_shift([&] {
+                          move({610, 590});
+                        }); }},
+      {"drawn", [&] { editor.left_up(); }},
+      {"the Pencil", [&] { editor.key_down('P', false); }},
+      {"a stroke",
+       [&] {
+         editor.mouse_down(900, 450);
+         for (int i = 1; i <= 20; ++i) move({900 + 3 * i, 450 + (i % 4) * 5});
+       }},
+      {"its end", [&] { editor.left_up(); }},
+      {"undo", [&] { ctrl_key('Z'); }},
+      {"redo", [&] { ctrl_key('Y'); }},
+      {"no tool again", [&] { editor.key_down('P', false); }},
+      {"the square selected",
+       [&] {
+         click({640, 480});
+         EXPECT_EQ(s().selected_shape, 1u);
+       }},
+      {"deleted",
+       [&] {
+         editor.key_down(kKeyDelete, false);
+         EXPECT_EQ(s().history.shapes.size(), 2u);
+       }},
+      {"the Text tool", [&] { editor.key_down('N', false); }},
+      {"a box",
+       [&] {
+         click({700, 480});
+       }},
+      {"typing", [&] { type(u"hi é"); }},
+      {"a line break", [&] { with_shift([&] { editor.character(13); }); }},
+      {"the second line", [&] { type(u"xy"); }},
+      {"the caret blinks off", [&] { host.advance(editor, 530); }},
+      {"and on", [&] { host.advance(editor, 530); }},
+      {"left", [&] { editor.key_down(kKeyLeft, false); }},
+      {"backspace", [&] { editor.character(8); }},
+      {"a bigger size", [&] { editor.wheel(4 * 120); }},
+      {"committed",
+       [&] {
+         editor.key_down(kKeyReturn, false);
+         ASSERT_EQ(s().history.shapes.size(), 3u);
+         EXPECT_TRUE(std::holds_alternative<Text>(s().history.shapes[2].geometry));
+       }},
+      {"opened again",
+       [&] {
+         click({712, 490});
+         ASSERT_TRUE(s().text_box);
+         EXPECT_TRUE(s().text_box->edited);
+       }},
+      {"home", [&] { editor.key_down(kKeyHome, false); }},
+      {"typed into", [&] { type(u"--"); }},
+      {"cancelled", [&] { editor.key_down(kKeyEscape, false); }},
+      {"a text outside the selection's right edge",
+       [&] {
+         click({985, 560});
+       }},
+      {"runs past it", [&] { type(u"abcdefgh"); }},
+      {"and is dropped", [&] { editor.key_down(kKeyEscape, false); }},
+      {"undo of the text and the deletion",
+       [&] {
+         ctrl_key('Z');
+         ctrl_key('Z');
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.input();
+    expect_partial_repaint_is_whole();
+  }
+  EXPECT_EQ(s().history.shapes.size(), 3u);
 }
 
 }  // namespace

@@ -75,6 +75,49 @@ class FakeSurface final : public EditorSurface {
   TextLog* log_;
 };
 
+// The fake text renderer: every character is a cell of half the pixel height by the pixel
+// height plus 2 (the line height), its non-space characters solid blocks one pixel inside it.
+inline Result<TextMask> fake_text_mask(std::string_view text, int32_t pixel_height, int32_t margin,
+                                       std::size_t caret) {
+  const int32_t cell = std::max(pixel_height / 2, 1);
+  const int32_t line_height = std::max(pixel_height + 2, 1);
+  std::vector<std::u32string> lines(1);
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = next_code_point(text, pos);
+    if (c == U'\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  std::size_t widest = 1;
+  for (const auto& line : lines) widest = std::max(widest, line.size() * std::size_t(cell));
+  TextMask mask;
+  mask.width = int32_t(widest) + 2 * margin;
+  mask.height = line_height * int32_t(lines.size()) + 2 * margin;
+  mask.line_height = line_height;
+  mask.coverage.assign(std::size_t(mask.width) * std::size_t(mask.height), 0);
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    for (std::size_t i = 0; i < lines[l].size(); ++i) {
+      if (lines[l][i] == U' ') continue;
+      const int32_t left = margin + int32_t(i) * cell + 1;
+      const int32_t top = margin + int32_t(l) * line_height + 1;
+      for (int32_t y = top; y < top + line_height - 2; ++y) {
+        for (int32_t x = left; x < left + cell - 1; ++x) {
+          mask.coverage[std::size_t(y) * std::size_t(mask.width) + std::size_t(x)] = 255;
+        }
+      }
+    }
+  }
+  if (caret > text.size() || !is_char_boundary(text, caret)) caret = text.size();
+  const std::string_view before = text.substr(0, caret);
+  const std::size_t lf = before.rfind('\n');
+  const std::string_view line = lf == std::string_view::npos ? before : before.substr(lf + 1);
+  mask.caret_x = margin + int32_t(count_code_points(line)) * cell;
+  mask.caret_y = margin + int32_t(std::count(before.begin(), before.end(), '\n')) * line_height;
+  return mask;
+}
+
 // Pixel (x, y) of the fake screen: blue x, green y (both modulo 256), red 200, opaque.
 inline void fake_pixel(uint8_t* p, int32_t x, int32_t y) {
   p[0] = uint8_t(x);
@@ -121,6 +164,19 @@ class FakeHost final : public EditorHost {
   std::set<uint32_t> keys;
   int hides = 0;
   std::optional<float> download_fraction;
+  // The text tool: what is rendered (or the error of a failing renderer), the input method's
+  // calls ("enable", "disable", "move x,y"), the clipboard's text and the error stream.
+  struct TextRendering {
+    std::string text;
+    int32_t pixel_height = 0;
+    int32_t margin = 0;
+    std::size_t caret = 0;
+  };
+  std::vector<TextRendering> renderings;
+  std::optional<Error> render_error;
+  std::vector<std::string> input_method;
+  std::optional<std::string> clipboard_text_value;
+  std::vector<std::string> printed;
 
   // Copy-text: the readings started (picture and run number) and the texts copied.
   struct TextReading {
@@ -254,6 +310,21 @@ class FakeHost final : public EditorHost {
                     " " + std::to_string(scale) + ")");
   }
   std::optional<float> model_download_fraction() override { return download_fraction; }
+
+  Result<TextMask> render_text_mask(std::string_view text, int32_t pixel_height, int32_t margin,
+                                    std::size_t caret) override {
+    renderings.push_back({std::string(text), pixel_height, margin, caret});
+    if (render_error) return std::unexpected(*render_error);
+    return fake_text_mask(text, pixel_height, margin, caret);
+  }
+  void enable_input_method(bool enabled) override {
+    input_method.push_back(enabled ? "enable" : "disable");
+  }
+  void move_composition_window(int32_t x, int32_t y) override {
+    input_method.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+  }
+  std::optional<std::string> clipboard_text() override { return clipboard_text_value; }
+  void print_error_line(std::string_view text) override { printed.emplace_back(text); }
 
   // Moves the clock on, firing every timer that falls due on the way, in time order.
   void advance(Editor& editor, uint64_t milliseconds) {

@@ -10,10 +10,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "image/image.h"
@@ -261,6 +264,40 @@ inline void send_keys(std::initializer_list<WORD> keys) {
 }
 
 inline void send_key(WORD key) { send_keys({key}); }
+
+// Only this text on the clipboard, as CF_UNICODETEXT.
+inline bool put_clipboard_text(std::wstring_view text) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  bool ok = false;
+  if (block) {
+    std::memcpy(GlobalLock(block), text.data(), text.size() * sizeof(wchar_t));
+    GlobalUnlock(block);
+    ok = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    if (!ok) GlobalFree(block);
+  }
+  CloseClipboard();
+  return ok;
+}
+
+// How many of a text mask's fully covered pixels the screen shows in `colour` with the mask's
+// top-left corner at (x, y), and how many there are.
+inline std::pair<int, int> mask_pixels_shown(const ScreenImage& shot, const TextMask& mask,
+                                             int32_t x, int32_t y, COLORREF colour) {
+  int shown = 0, full = 0;
+  for (int32_t my = 0; my < mask.height; ++my) {
+    for (int32_t mx = 0; mx < mask.width; ++mx) {
+      if (mask.coverage[std::size_t(my) * std::size_t(mask.width) + std::size_t(mx)] != 255) {
+        continue;
+      }
+      ++full;
+      if (shot.at(x + mx, y + my) == colour) ++shown;
+    }
+  }
+  return {shown, full};
+}
 
 inline RECT virtual_screen() {
   const int x = GetSystemMetrics(SM_XVIRTUALSCREEN);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "annotation/text_mask.h"
 #include "base/error.h"
 #include "base/unique.h"
 
@@ -69,16 +70,6 @@ Result<UniqueFont> create_ui_font(int32_t pixel_height, bool semibold);
 
 // DeleteObject on a font, brush or bitmap the caller holds; nothing for null.
 void delete_gdi_object(HGDIOBJ handle);
-
-// Text as grey-scale coverage: 0 where there is no text, 255 where the glyphs are opaque.
-struct TextMask {
-  std::vector<uint8_t> coverage;  // one byte a pixel, rows top-down, `width` bytes a row
-  int32_t width = 0;              // the widest line (at least 1) plus twice the margin
-  int32_t height = 0;             // line_height x number of lines plus twice the margin
-  int32_t caret_x = 0;            // the caret's left edge
-  int32_t caret_y = 0;            // the top of the caret's line
-  int32_t line_height = 0;        // the height of "A" in the font, at least 1
-};
 
 // Renders UTF-8 text whose lines are separated by line feeds (a trailing line feed gives a last,
 // empty line) in the UI font, semibold, `pixel_height` pixels high, white on black with

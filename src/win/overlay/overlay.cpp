@@ -110,7 +110,8 @@ std::optional<LRESULT> handle_message(OverlayState& state, UINT message, WPARAM 
     case WM_KEYUP:
       e.key_up(uint32_t(wparam));
       return 0;
-    case WM_CHAR:  // typed into the text box once the text tool exists
+    case WM_CHAR:  // the input method's results arrive here too
+      e.character(uint32_t(wparam));
       return 0;
     case WM_TIMER:
       e.timer(uint32_t(wparam));

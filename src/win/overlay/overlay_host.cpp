@@ -1,5 +1,7 @@
 #include "win/overlay/overlay_host.h"
 
+#include <imm.h>
+
 #include <string>
 
 #include "text/fill.h"
@@ -9,12 +11,12 @@
 #include "win/base/text.h"
 #include "win/capture/capture.h"
 #include "win/clipboard/clipboard.h"
+#include "win/models/models.h"
 #include "win/ocr/ocr_thread.h"
 #include "win/record/record.h"
 #include "win/shell/dialogs.h"
 #include "win/shell/file_names.h"
 #include "win/shell/paths.h"
-#include "win/models/models.h"
 
 namespace tessivo::win {
 namespace {
@@ -222,5 +224,28 @@ void OverlayHost::start_recording(const IntRect& region, const IntRect& panel,
 std::optional<float> OverlayHost::model_download_fraction() {
   return win::model_download_fraction();
 }
+
+Result<TextMask> OverlayHost::render_text_mask(std::string_view text, int32_t pixel_height,
+                                               int32_t margin, std::size_t caret) {
+  return win::render_text_mask(text, pixel_height, margin, caret);
+}
+
+void OverlayHost::enable_input_method(bool enabled) {
+  ImmAssociateContextEx(window_, nullptr, enabled ? IACE_DEFAULT : 0);
+}
+
+void OverlayHost::move_composition_window(int32_t x, int32_t y) {
+  const HIMC context = ImmGetContext(window_);
+  if (!context) return;
+  COMPOSITIONFORM form{};
+  form.dwStyle = CFS_POINT;
+  form.ptCurrentPos = {x, y};
+  ImmSetCompositionWindow(context, &form);
+  ImmReleaseContext(window_, context);
+}
+
+std::optional<std::string> OverlayHost::clipboard_text() { return win::clipboard_text(window_); }
+
+void OverlayHost::print_error_line(std::string_view text) { win::print_error_line(text); }
 
 }  // namespace tessivo::win

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -78,6 +79,13 @@ class OverlayHost final : public EditorHost {
   void start_recording(const IntRect& region, const IntRect& panel, const IntRect& monitor,
                        float scale) override;
   std::optional<float> model_download_fraction() override;
+
+  Result<TextMask> render_text_mask(std::string_view text, int32_t pixel_height, int32_t margin,
+                                    std::size_t caret) override;
+  void enable_input_method(bool enabled) override;
+  void move_composition_window(int32_t x, int32_t y) override;
+  std::optional<std::string> clipboard_text() override;
+  void print_error_line(std::string_view text) override;
 
  private:
   HWND window_;
