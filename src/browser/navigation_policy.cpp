@@ -27,6 +27,13 @@ bool is_search_results_page(std::string_view address) {
   return starts_with_site(address, kSearchHost, "/search?");
 }
 
+bool is_search_site_origin(std::string_view address) {
+  const std::string origin = "https://" + std::string(kSearchHost);
+  if (!address.starts_with(origin)) return false;
+  const std::string_view rest = address.substr(origin.size());
+  return rest.empty() || rest.front() == '/' || rest.front() == ':';
+}
+
 bool leads_outside_google(std::string_view address) {
   std::string_view rest;
   if (address.starts_with("https://")) {

@@ -13,6 +13,10 @@ bool is_accounts_page(std::string_view address);
 // "https://", Google's search host and "/search?": the beginning of every results page.
 bool is_search_results_page(std::string_view address);
 
+// "https://" and Google's search host, then nothing, "/" or a port: a page or origin of the
+// search site itself.
+bool is_search_site_origin(std::string_view address);
+
 // True when the address is to open in the default browser instead: an http or https address
 // whose host (up to "/", "?" or "#", without its port, in any case) is not Google's main
 // domain or one of its subdomains, or is one of them with the path exactly "/url" or "/goto"

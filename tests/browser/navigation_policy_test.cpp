@@ -74,6 +74,18 @@ TEST(AddressTests, AccountsAndResultsPages) {
   EXPECT_FALSE(is_search_results_page("https://www.google.com/ai"));
 }
 
+TEST(AddressTests, SearchSiteOrigin) {
+  for (auto address : {"https://www.google.com", "https://www.google.com/",
+                       "https://www.google.com:443/search?q=1"}) {
+    EXPECT_TRUE(is_search_site_origin(address)) << address;
+  }
+  for (auto address : {"http://www.google.com/", "https://www.google.com.evil.example/",
+                       "https://www.google.community/", "https://accounts.google.com/",
+                       "https://evil.example/https://www.google.com/", ""}) {
+    EXPECT_FALSE(is_search_site_origin(address)) << address;
+  }
+}
+
 TEST(SignInCookies, ExactNames) {
   for (auto name : {"SID", "__Secure-1PSID", "__Secure-3PSID"})
     EXPECT_TRUE(is_sign_in_cookie(name));
