@@ -138,21 +138,13 @@ class BrowserList {
   }
 
   std::optional<std::string> take_pending_url(WindowHandle window) {
-    Window* record = find(window);
-    if (!record) return std::nullopt;
-    return std::exchange(record->pending_url, std::nullopt);
+    return take(window, &Window::pending_url);
   }
-
   std::optional<QueryRequest> take_pending_request(WindowHandle window) {
-    Window* record = find(window);
-    if (!record) return std::nullopt;
-    return std::exchange(record->pending_request, std::nullopt);
+    return take(window, &Window::pending_request);
   }
-
   std::optional<QueryRequest> take_running_request(WindowHandle window) {
-    Window* record = find(window);
-    if (!record) return std::nullopt;
-    return std::exchange(record->running_request, std::nullopt);
+    return take(window, &Window::running_request);
   }
 
   // The request whose script runs on the page that has just loaded: the pending one, else a
@@ -354,6 +346,13 @@ class BrowserList {
   }
 
  private:
+  template <typename T>
+  std::optional<T> take(WindowHandle window, std::optional<T> Window::*field) {
+    Window* record = find(window);
+    if (!record) return std::nullopt;
+    return std::exchange(record->*field, std::nullopt);
+  }
+
   typename std::vector<Window>::iterator position(WindowHandle window) {
     return std::find_if(windows_.begin(), windows_.end(),
                         [&](const Window& record) { return record.window == window; });

@@ -1,12 +1,13 @@
 #include "fake_webview.h"
 
-#include <atomic>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <utility>
 
 #include "base/utf.h"
+#include "win/base/com_object.h"
+#include "win/webview/co_string.h"
 
 namespace tessivo::test {
 namespace {
@@ -30,41 +31,17 @@ std::wstring wide(std::string_view text) {
 }
 
 HRESULT copy_out(const std::wstring& text, LPWSTR* out) {
-  if (!out) return E_POINTER;
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
-  if (!*out) return E_OUTOFMEMORY;
-  std::memcpy(*out, text.c_str(), bytes);
-  return S_OK;
+  return win::copy_to_co_string(text, out);
 }
 
-// Reference counting and QueryInterface for an object that implements `Top` and answers to
-// the interfaces `Answers` (all along Top's single chain of bases).
+// An object that implements `Top` and answers to the interfaces `Answers` (all along Top's
+// single chain of bases).
 template <typename Top, typename... Answers>
-class Unknown : public Top {
+class Unknown : public win::ComObject<Top> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == __uuidof(IUnknown) || ((riid == Answers::iid) || ...)) {
-      *object = static_cast<Top*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return this->query(riid, object, {Answers::iid...});
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual ~Unknown() = default;
-
- private:
-  std::atomic<ULONG> references_{1};
 };
 
 // Hands out a reference of the caller's own (ComPtr::CopyTo needs __uuidof).
@@ -124,6 +101,20 @@ struct FakeWebView2::State : std::enable_shared_from_this<FakeWebView2::State> {
     deliveries.push_back(std::move(delivery));
     PostMessageW(window, kDeliver, 0, 0);
   }
+  // The handler's completion, later: the failure set for the slot, else S_OK and what `made`
+  // makes then.
+  template <typename Handler, typename Make>
+  void complete_later(Handler* handler, const std::string& slot, Make made) {
+    ComPtr<Handler> keep(handler);
+    const HRESULT result = later_result(slot);
+    post([keep, result, made] {
+      if (FAILED(result)) {
+        keep->Invoke(result, nullptr);
+      } else {
+        keep->Invoke(S_OK, made().Get());
+      }
+    });
+  }
   FakePage page_for(const std::string& address) const {
     const auto found = pages.find(address);
     FakePage page = found == pages.end() ? FakePage{} : found->second;
@@ -137,6 +128,28 @@ namespace {
 
 using State = FakeWebView2::State;
 
+// A slot the program never calls: the call is recorded as unexpected.
+#define TESSIVO_UNUSED(Name, ...) \
+  HRESULT STDMETHODCALLTYPE Name(__VA_ARGS__) override { return unused(#Name); }
+// An event the program never registers for.
+#define TESSIVO_UNUSED_EVENT(Event, Handler)         \
+  TESSIVO_UNUSED(add_##Event, Handler*, EventToken*) \
+  TESSIVO_UNUSED(remove_##Event, EventToken)
+
+// An event the program registers for: the handlers are kept in order.
+#define TESSIVO_EVENT(Event, Handler)                                                   \
+  HRESULT STDMETHODCALLTYPE add_##Event(Handler* handler, EventToken* token) override { \
+    return add(#Event, handler, token);                                                 \
+  }                                                                                     \
+  TESSIVO_UNUSED(remove_##Event, EventToken)
+
+// A getter of a plain value.
+#define TESSIVO_GET(Name, Type, Value)                       \
+  HRESULT STDMETHODCALLTYPE get_##Name(Type* out) override { \
+    *out = Value;                                            \
+    return S_OK;                                             \
+  }
+
 // --- event arguments ------------------------------------------------------------------------
 
 class StartingArgs final : public Unknown<ICoreWebView2NavigationStartingEventArgs,
@@ -145,29 +158,17 @@ class StartingArgs final : public Unknown<ICoreWebView2NavigationStartingEventAr
   StartingArgs(std::string uri, bool user, bool redirected, uint64_t id)
       : uri_(wide(uri)), user_(user), redirected_(redirected), id_(id) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_out(uri_, uri); }
-  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
-    *value = user_;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override {
-    *value = redirected_;
-    return S_OK;
-  }
+  TESSIVO_GET(IsUserInitiated, BOOL, user_)
+  TESSIVO_GET(IsRedirected, BOOL, redirected_)
   HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders**) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override {
-    *cancel = cancel_;
-    return S_OK;
-  }
+  TESSIVO_GET(Cancel, BOOL, cancel_)
   HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
     cancel_ = cancel;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
-    *id = id_;
-    return S_OK;
-  }
+  TESSIVO_GET(NavigationId, UINT64, id_)
   bool cancelled() const { return cancel_; }
 
  private:
@@ -190,22 +191,11 @@ class CompletedArgs final : public Unknown<ICoreWebView2NavigationCompletedEvent
     }
     return Unknown::QueryInterface(riid, object);
   }
-  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* value) override {
-    *value = success_;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) override {
-    *status = COREWEBVIEW2_WEB_ERROR_STATUS(web_error_);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
-    *id = id_;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* status) override {
-    *status = http_.value_or(0);
-    return S_OK;
-  }
+  TESSIVO_GET(IsSuccess, BOOL, success_)
+  TESSIVO_GET(WebErrorStatus, COREWEBVIEW2_WEB_ERROR_STATUS,
+              COREWEBVIEW2_WEB_ERROR_STATUS(web_error_))
+  TESSIVO_GET(NavigationId, UINT64, id_)
+  TESSIVO_GET(HttpStatusCode, int, http_.value_or(0))
 
  private:
   uint64_t id_;
@@ -218,10 +208,7 @@ class LoadedArgs final : public Unknown<ICoreWebView2DOMContentLoadedEventArgs,
                                         ICoreWebView2DOMContentLoadedEventArgs> {
  public:
   explicit LoadedArgs(uint64_t id) : id_(id) {}
-  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
-    *id = id_;
-    return S_OK;
-  }
+  TESSIVO_GET(NavigationId, UINT64, id_)
 
  private:
   uint64_t id_;
@@ -238,14 +225,8 @@ class NewWindowArgs final : public Unknown<ICoreWebView2NewWindowRequestedEventA
     handled_ = handled;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
-    *handled = handled_;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
-    *value = TRUE;
-    return S_OK;
-  }
+  TESSIVO_GET(Handled, BOOL, handled_)
+  TESSIVO_GET(IsUserInitiated, BOOL, TRUE)
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures**) override {
     return E_NOTIMPL;
@@ -262,18 +243,9 @@ class PermissionArgs final : public Unknown<ICoreWebView2PermissionRequestedEven
  public:
   PermissionArgs(std::string uri, int kind) : uri_(wide(uri)), kind_(kind) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_out(uri_, uri); }
-  HRESULT STDMETHODCALLTYPE get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* kind) override {
-    *kind = COREWEBVIEW2_PERMISSION_KIND(kind_);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
-    *value = TRUE;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_PERMISSION_STATE* state) override {
-    *state = COREWEBVIEW2_PERMISSION_STATE(state_);
-    return S_OK;
-  }
+  TESSIVO_GET(PermissionKind, COREWEBVIEW2_PERMISSION_KIND, COREWEBVIEW2_PERMISSION_KIND(kind_))
+  TESSIVO_GET(IsUserInitiated, BOOL, TRUE)
+  TESSIVO_GET(State, COREWEBVIEW2_PERMISSION_STATE, COREWEBVIEW2_PERMISSION_STATE(state_))
   HRESULT STDMETHODCALLTYPE put_State(COREWEBVIEW2_PERMISSION_STATE state) override {
     state_ = state;
     return S_OK;
@@ -338,10 +310,7 @@ class FakeCookieList final : public Unknown<ICoreWebView2CookieList, ICoreWebVie
   explicit FakeCookieList(const std::vector<std::string>& names) {
     for (const auto& name : names) cookies_.push_back(make<FakeCookie>(name));
   }
-  HRESULT STDMETHODCALLTYPE get_Count(UINT* count) override {
-    *count = UINT(cookies_.size());
-    return S_OK;
-  }
+  TESSIVO_GET(Count, UINT, UINT(cookies_.size()))
   HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT index, ICoreWebView2Cookie** cookie) override {
     if (index >= cookies_.size()) return E_INVALIDARG;
     return hand_out(cookies_[index], cookie);
@@ -366,16 +335,8 @@ class FakeCookieManager final
   HRESULT STDMETHODCALLTYPE GetCookies(LPCWSTR uri,
                                        ICoreWebView2GetCookiesCompletedHandler* handler) override {
     if (const HRESULT r = state_->enter("GetCookies", narrow(uri), host_); FAILED(r)) return r;
-    ComPtr<ICoreWebView2GetCookiesCompletedHandler> keep(handler);
-    const HRESULT result = state_->later_result("GetCookies");
     const std::vector<std::string> names = state_->cookies;
-    state_->post([keep, result, names] {
-      if (FAILED(result)) {
-        keep->Invoke(result, nullptr);
-      } else {
-        keep->Invoke(S_OK, make<FakeCookieList>(names).Get());
-      }
-    });
+    state_->complete_later(handler, "GetCookies", [names] { return make<FakeCookieList>(names); });
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE AddOrUpdateCookie(ICoreWebView2Cookie*) override {
@@ -488,76 +449,16 @@ class FakeWebView final
     navigate_later("about:blank");
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
-                                                   EventToken* token) override {
-    return add("NavigationStarting", h, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken) override {
-    return unused("remove_NavigationStarting");
-  }
-  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler*,
-                                               EventToken*) override {
-    return unused("add_ContentLoading");
-  }
-  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventToken) override {
-    return unused("remove_ContentLoading");
-  }
-  HRESULT STDMETHODCALLTYPE add_SourceChanged(ICoreWebView2SourceChangedEventHandler*,
-                                              EventToken*) override {
-    return unused("add_SourceChanged");
-  }
-  HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventToken) override {
-    return unused("remove_SourceChanged");
-  }
-  HRESULT STDMETHODCALLTYPE add_HistoryChanged(ICoreWebView2HistoryChangedEventHandler*,
-                                               EventToken*) override {
-    return unused("add_HistoryChanged");
-  }
-  HRESULT STDMETHODCALLTYPE remove_HistoryChanged(EventToken) override {
-    return unused("remove_HistoryChanged");
-  }
-  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* h,
-                                                    EventToken* token) override {
-    return add("NavigationCompleted", h, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken) override {
-    return unused("remove_NavigationCompleted");
-  }
-  HRESULT STDMETHODCALLTYPE
-  add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler*, EventToken*) override {
-    return unused("add_FrameNavigationStarting");
-  }
-  HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventToken) override {
-    return unused("remove_FrameNavigationStarting");
-  }
-  HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(
-      ICoreWebView2NavigationCompletedEventHandler*, EventToken*) override {
-    return unused("add_FrameNavigationCompleted");
-  }
-  HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventToken) override {
-    return unused("remove_FrameNavigationCompleted");
-  }
-  HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler*,
-                                                    EventToken*) override {
-    return unused("add_ScriptDialogOpening");
-  }
-  HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventToken) override {
-    return unused("remove_ScriptDialogOpening");
-  }
-  HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* h,
-                                                    EventToken* token) override {
-    return add("PermissionRequested", h, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventToken) override {
-    return unused("remove_PermissionRequested");
-  }
-  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler*,
-                                              EventToken*) override {
-    return unused("add_ProcessFailed");
-  }
-  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken) override {
-    return unused("remove_ProcessFailed");
-  }
+  TESSIVO_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler)
+  TESSIVO_UNUSED_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler)
+  TESSIVO_UNUSED_EVENT(SourceChanged, ICoreWebView2SourceChangedEventHandler)
+  TESSIVO_UNUSED_EVENT(HistoryChanged, ICoreWebView2HistoryChangedEventHandler)
+  TESSIVO_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)
+  TESSIVO_UNUSED_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler)
+  TESSIVO_UNUSED_EVENT(FrameNavigationCompleted, ICoreWebView2NavigationCompletedEventHandler)
+  TESSIVO_UNUSED_EVENT(ScriptDialogOpening, ICoreWebView2ScriptDialogOpeningEventHandler)
+  TESSIVO_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler)
+  TESSIVO_UNUSED_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
@@ -568,141 +469,66 @@ class FakeWebView final
     complete_later(handler, S_OK, id);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR) override {
-    return unused("RemoveScriptToExecuteOnDocumentCreated");
-  }
+  TESSIVO_UNUSED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
   HRESULT STDMETHODCALLTYPE
   ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
     if (const HRESULT r = enter("ExecuteScript", narrow(script)); FAILED(r)) return r;
     complete_later(handler, state_->later_result("ExecuteScript"), L"null");
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
-                                           ICoreWebView2CapturePreviewCompletedHandler*) override {
-    return unused("CapturePreview");
-  }
-  HRESULT STDMETHODCALLTYPE Reload() override { return unused("Reload"); }
+  TESSIVO_UNUSED(CapturePreview, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
+                 ICoreWebView2CapturePreviewCompletedHandler*)
+  TESSIVO_UNUSED(Reload)
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
     return enter("PostWebMessageAsJson", narrow(json));
   }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override {
     return enter("PostWebMessageAsString", narrow(text));
   }
-  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
-                                                   EventToken* token) override {
-    return add("WebMessageReceived", h, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventToken) override {
-    return unused("remove_WebMessageReceived");
-  }
-  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
-      LPCWSTR, LPCWSTR, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*) override {
-    return unused("CallDevToolsProtocolMethod");
-  }
-  HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32*) override {
-    return unused("get_BrowserProcessId");
-  }
-  HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL*) override { return unused("get_CanGoBack"); }
-  HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL*) override { return unused("get_CanGoForward"); }
-  HRESULT STDMETHODCALLTYPE GoBack() override { return unused("GoBack"); }
-  HRESULT STDMETHODCALLTYPE GoForward() override { return unused("GoForward"); }
-  HRESULT STDMETHODCALLTYPE
-  GetDevToolsProtocolEventReceiver(LPCWSTR, ICoreWebView2DevToolsProtocolEventReceiver**) override {
-    return unused("GetDevToolsProtocolEventReceiver");
-  }
-  HRESULT STDMETHODCALLTYPE Stop() override { return unused("Stop"); }
-  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
-                                                   EventToken* token) override {
-    return add("NewWindowRequested", h, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken) override {
-    return unused("remove_NewWindowRequested");
-  }
-  HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(
-      ICoreWebView2DocumentTitleChangedEventHandler* h, EventToken* token) override {
-    return add("DocumentTitleChanged", h, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventToken) override {
-    return unused("remove_DocumentTitleChanged");
-  }
+  TESSIVO_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler)
+  TESSIVO_UNUSED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR,
+                 ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*)
+  TESSIVO_UNUSED(get_BrowserProcessId, UINT32*)
+  TESSIVO_UNUSED(get_CanGoBack, BOOL*)
+  TESSIVO_UNUSED(get_CanGoForward, BOOL*)
+  TESSIVO_UNUSED(GoBack)
+  TESSIVO_UNUSED(GoForward)
+  TESSIVO_UNUSED(GetDevToolsProtocolEventReceiver, LPCWSTR,
+                 ICoreWebView2DevToolsProtocolEventReceiver**)
+  TESSIVO_UNUSED(Stop)
+  TESSIVO_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandler)
+  TESSIVO_EVENT(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler)
   HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* title_out) override {
     if (const HRESULT r = enter("get_DocumentTitle"); FAILED(r)) return r;
     return copy_out(title, title_out);
   }
-  HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR, VARIANT*) override {
-    return unused("AddHostObjectToScript");
-  }
-  HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR) override {
-    return unused("RemoveHostObjectFromScript");
-  }
-  HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override { return unused("OpenDevToolsWindow"); }
-  HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(
-      ICoreWebView2ContainsFullScreenElementChangedEventHandler*, EventToken*) override {
-    return unused("add_ContainsFullScreenElementChanged");
-  }
-  HRESULT STDMETHODCALLTYPE remove_ContainsFullScreenElementChanged(EventToken) override {
-    return unused("remove_ContainsFullScreenElementChanged");
-  }
-  HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL*) override {
-    return unused("get_ContainsFullScreenElement");
-  }
-  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler*,
-                                                     EventToken*) override {
-    return unused("add_WebResourceRequested");
-  }
-  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventToken) override {
-    return unused("remove_WebResourceRequested");
-  }
-  HRESULT STDMETHODCALLTYPE
-  AddWebResourceRequestedFilter(LPCWSTR, COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
-    return unused("AddWebResourceRequestedFilter");
-  }
-  HRESULT STDMETHODCALLTYPE
-  RemoveWebResourceRequestedFilter(LPCWSTR, COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
-    return unused("RemoveWebResourceRequestedFilter");
-  }
-  HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler*,
-                                                     EventToken*) override {
-    return unused("add_WindowCloseRequested");
-  }
-  HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventToken) override {
-    return unused("remove_WindowCloseRequested");
-  }
+  TESSIVO_UNUSED(AddHostObjectToScript, LPCWSTR, VARIANT*)
+  TESSIVO_UNUSED(RemoveHostObjectFromScript, LPCWSTR)
+  TESSIVO_UNUSED(OpenDevToolsWindow)
+  TESSIVO_UNUSED_EVENT(ContainsFullScreenElementChanged,
+                       ICoreWebView2ContainsFullScreenElementChangedEventHandler)
+  TESSIVO_UNUSED(get_ContainsFullScreenElement, BOOL*)
+  TESSIVO_UNUSED_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)
+  TESSIVO_UNUSED(AddWebResourceRequestedFilter, LPCWSTR, COREWEBVIEW2_WEB_RESOURCE_CONTEXT)
+  TESSIVO_UNUSED(RemoveWebResourceRequestedFilter, LPCWSTR, COREWEBVIEW2_WEB_RESOURCE_CONTEXT)
+  TESSIVO_UNUSED_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
 
   // ICoreWebView2_2
-  HRESULT STDMETHODCALLTYPE add_WebResourceResponseReceived(
-      ICoreWebView2WebResourceResponseReceivedEventHandler*, EventToken*) override {
-    return unused("add_WebResourceResponseReceived");
-  }
-  HRESULT STDMETHODCALLTYPE remove_WebResourceResponseReceived(EventToken) override {
-    return unused("remove_WebResourceResponseReceived");
-  }
-  HRESULT STDMETHODCALLTYPE
-  NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest*) override {
-    return unused("NavigateWithWebResourceRequest");
-  }
-  HRESULT STDMETHODCALLTYPE add_DOMContentLoaded(ICoreWebView2DOMContentLoadedEventHandler* h,
-                                                 EventToken* token) override {
-    return add("DOMContentLoaded", h, token);
-  }
-  HRESULT STDMETHODCALLTYPE remove_DOMContentLoaded(EventToken) override {
-    return unused("remove_DOMContentLoaded");
-  }
+  TESSIVO_UNUSED_EVENT(WebResourceResponseReceived,
+                       ICoreWebView2WebResourceResponseReceivedEventHandler)
+  TESSIVO_UNUSED(NavigateWithWebResourceRequest, ICoreWebView2WebResourceRequest*)
+  TESSIVO_EVENT(DOMContentLoaded, ICoreWebView2DOMContentLoadedEventHandler)
   HRESULT STDMETHODCALLTYPE get_CookieManager(ICoreWebView2CookieManager** manager) override {
     if (const HRESULT r = enter("get_CookieManager"); FAILED(r)) return r;
     if (!cookies_) cookies_ = make<FakeCookieManager>(state_, host_);
     return hand_out(cookies_, manager);
   }
-  HRESULT STDMETHODCALLTYPE get_Environment(ICoreWebView2Environment**) override {
-    return unused("get_Environment");
-  }
+  TESSIVO_UNUSED(get_Environment, ICoreWebView2Environment**)
 
   // ICoreWebView2_3
-  HRESULT STDMETHODCALLTYPE TrySuspend(ICoreWebView2TrySuspendCompletedHandler*) override {
-    return unused("TrySuspend");
-  }
-  HRESULT STDMETHODCALLTYPE Resume() override { return unused("Resume"); }
-  HRESULT STDMETHODCALLTYPE get_IsSuspended(BOOL*) override { return unused("get_IsSuspended"); }
+  TESSIVO_UNUSED(TrySuspend, ICoreWebView2TrySuspendCompletedHandler*)
+  TESSIVO_UNUSED(Resume)
+  TESSIVO_UNUSED(get_IsSuspended, BOOL*)
   HRESULT STDMETHODCALLTYPE SetVirtualHostNameToFolderMapping(
       LPCWSTR host, LPCWSTR folder, COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND kind) override {
     return enter("SetVirtualHostNameToFolderMapping",
@@ -830,55 +656,23 @@ class FakeController final
     bounds_ = bounds;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double*) override { return unused("get_ZoomFactor"); }
-  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double) override { return unused("put_ZoomFactor"); }
-  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler*,
-                                                  EventToken*) override {
-    return unused("add_ZoomFactorChanged");
-  }
-  HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventToken) override {
-    return unused("remove_ZoomFactorChanged");
-  }
-  HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT, double) override {
-    return unused("SetBoundsAndZoomFactor");
-  }
+  TESSIVO_UNUSED(get_ZoomFactor, double*)
+  TESSIVO_UNUSED(put_ZoomFactor, double)
+  TESSIVO_UNUSED_EVENT(ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler)
+  TESSIVO_UNUSED(SetBoundsAndZoomFactor, RECT, double)
   HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
     return enter("MoveFocus", std::to_string(int(reason)));
   }
-  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler*,
-                                                   EventToken*) override {
-    return unused("add_MoveFocusRequested");
-  }
-  HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventToken) override {
-    return unused("remove_MoveFocusRequested");
-  }
-  HRESULT STDMETHODCALLTYPE add_GotFocus(ICoreWebView2FocusChangedEventHandler*,
-                                         EventToken*) override {
-    return unused("add_GotFocus");
-  }
-  HRESULT STDMETHODCALLTYPE remove_GotFocus(EventToken) override {
-    return unused("remove_GotFocus");
-  }
-  HRESULT STDMETHODCALLTYPE add_LostFocus(ICoreWebView2FocusChangedEventHandler*,
-                                          EventToken*) override {
-    return unused("add_LostFocus");
-  }
-  HRESULT STDMETHODCALLTYPE remove_LostFocus(EventToken) override {
-    return unused("remove_LostFocus");
-  }
-  HRESULT STDMETHODCALLTYPE
-  add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler*, EventToken*) override {
-    return unused("add_AcceleratorKeyPressed");
-  }
-  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken) override {
-    return unused("remove_AcceleratorKeyPressed");
-  }
+  TESSIVO_UNUSED_EVENT(MoveFocusRequested, ICoreWebView2MoveFocusRequestedEventHandler)
+  TESSIVO_UNUSED_EVENT(GotFocus, ICoreWebView2FocusChangedEventHandler)
+  TESSIVO_UNUSED_EVENT(LostFocus, ICoreWebView2FocusChangedEventHandler)
+  TESSIVO_UNUSED_EVENT(AcceleratorKeyPressed, ICoreWebView2AcceleratorKeyPressedEventHandler)
   HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) override {
     if (const HRESULT r = enter("get_ParentWindow"); FAILED(r)) return r;
     *parent = host_;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND) override { return unused("put_ParentWindow"); }
+  TESSIVO_UNUSED(put_ParentWindow, HWND)
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
     return enter("NotifyParentWindowPositionChanged");
   }
@@ -1070,16 +864,9 @@ HRESULT FakeWebView2::create_environment(
   state_->seen = seen;
   ++state_->environments;
   if (!handler) return E_INVALIDARG;
-  ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
-  const HRESULT result = state_->later_result("CreateCoreWebView2EnvironmentWithOptions");
   std::shared_ptr<State> state = state_;
-  state_->post([state, keep, result] {
-    if (FAILED(result)) {
-      keep->Invoke(result, nullptr);
-    } else {
-      keep->Invoke(S_OK, make<FakeEnvironment>(state).Get());
-    }
-  });
+  state_->complete_later(handler, "CreateCoreWebView2EnvironmentWithOptions",
+                         [state] { return make<FakeEnvironment>(state); });
   return S_OK;
 }
 

@@ -125,6 +125,18 @@ Result<void> checked(HRESULT result) {
   return {};
 }
 
+// Registers a handler that calls `callback`; the token is not kept, as the handlers live as
+// long as the web view.
+template <typename Target, typename Handler, typename Callback>
+Result<void> add_handler(Target* target,
+                         HRESULT (STDMETHODCALLTYPE Target::*add)(Handler*, wv2::EventToken*),
+                         Callback&& callback) {
+  auto handler = handler_for<Handler>(std::forward<Callback>(callback));
+  if (!handler) return std::unexpected(handler.error());
+  wv2::EventToken token{};
+  return checked((target->*add)(handler->Get(), &token));
+}
+
 // Steps 3 to 5 of the set-up: bounds, visibility, background, the three scripts and the seven
 // handlers.
 Result<void> set_up_controller(HWND window, wv2::ICoreWebView2Controller* controller) {
@@ -156,62 +168,54 @@ Result<void> set_up_controller(HWND window, wv2::ICoreWebView2Controller* contro
     }
   }
 
-  // The tokens are not kept: the handlers live as long as the web view.
-  wv2::EventToken token{};
-  auto new_window = handler_for<wv2::ICoreWebView2NewWindowRequestedEventHandler>(
-      [](wv2::ICoreWebView2*, wv2::ICoreWebView2NewWindowRequestedEventArgs* args) {
-        return on_new_window_requested(args);
-      });
-  if (!new_window) return std::unexpected(new_window.error());
-  if (auto r = checked(web_view->add_NewWindowRequested(new_window->Get(), &token)); !r) return r;
-
-  auto title = handler_for<wv2::ICoreWebView2DocumentTitleChangedEventHandler>(
-      [window](wv2::ICoreWebView2* sender, IUnknown*) {
-        return on_document_title_changed(window, sender);
-      });
-  if (!title) return std::unexpected(title.error());
-  if (auto r = checked(web_view->add_DocumentTitleChanged(title->Get(), &token)); !r) return r;
-
   ComPtr<wv2::ICoreWebView2_2> web_view2;
   if (auto r = checked(web_view->QueryInterface(
           wv2::ICoreWebView2_2::iid, reinterpret_cast<void**>(web_view2.GetAddressOf())));
       !r) {
     return r;
   }
-  auto loaded = handler_for<wv2::ICoreWebView2DOMContentLoadedEventHandler>(
-      [window](wv2::ICoreWebView2* sender, wv2::ICoreWebView2DOMContentLoadedEventArgs* args) {
-        return on_dom_content_loaded(window, sender, args);
-      });
-  if (!loaded) return std::unexpected(loaded.error());
-  if (auto r = checked(web_view2->add_DOMContentLoaded(loaded->Get(), &token)); !r) return r;
-
-  auto completed = handler_for<wv2::ICoreWebView2NavigationCompletedEventHandler>(
-      [window](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationCompletedEventArgs* args) {
-        return on_navigation_completed(window, args);
-      });
-  if (!completed) return std::unexpected(completed.error());
-  if (auto r = checked(web_view->add_NavigationCompleted(completed->Get(), &token)); !r) return r;
-
-  auto starting = handler_for<wv2::ICoreWebView2NavigationStartingEventHandler>(
-      [window](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* args) {
-        return on_navigation_starting(window, args);
-      });
-  if (!starting) return std::unexpected(starting.error());
-  if (auto r = checked(web_view->add_NavigationStarting(starting->Get(), &token)); !r) return r;
-
-  auto message = handler_for<wv2::ICoreWebView2WebMessageReceivedEventHandler>(
-      [window](wv2::ICoreWebView2*, wv2::ICoreWebView2WebMessageReceivedEventArgs* args) {
-        return on_page_message(window, args);
-      });
-  if (!message) return std::unexpected(message.error());
-  if (auto r = checked(web_view->add_WebMessageReceived(message->Get(), &token)); !r) return r;
-
-  auto permission = handler_for<wv2::ICoreWebView2PermissionRequestedEventHandler>(
-      [window](wv2::ICoreWebView2*, wv2::ICoreWebView2PermissionRequestedEventArgs* args) {
-        return on_permission_requested(window, args);
-      });
-  if (!permission) return std::unexpected(permission.error());
-  return checked(web_view->add_PermissionRequested(permission->Get(), &token));
+  using wv2::ICoreWebView2;
+  Result<void> added =
+      add_handler(web_view.Get(), &ICoreWebView2::add_NewWindowRequested,
+                  [](ICoreWebView2*, wv2::ICoreWebView2NewWindowRequestedEventArgs* args) {
+                    return on_new_window_requested(args);
+                  });
+  if (added)
+    added = add_handler(web_view.Get(), &ICoreWebView2::add_DocumentTitleChanged,
+                        [window](ICoreWebView2* sender, IUnknown*) {
+                          return on_document_title_changed(window, sender);
+                        });
+  if (added)
+    added = add_handler(
+        web_view2.Get(), &wv2::ICoreWebView2_2::add_DOMContentLoaded,
+        [window](ICoreWebView2* sender, wv2::ICoreWebView2DOMContentLoadedEventArgs* args) {
+          return on_dom_content_loaded(window, sender, args);
+        });
+  if (added)
+    added =
+        add_handler(web_view.Get(), &ICoreWebView2::add_NavigationCompleted,
+                    [window](ICoreWebView2*, wv2::ICoreWebView2NavigationCompletedEventArgs* args) {
+                      return on_navigation_completed(window, args);
+                    });
+  if (added)
+    added =
+        add_handler(web_view.Get(), &ICoreWebView2::add_NavigationStarting,
+                    [window](ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* args) {
+                      return on_navigation_starting(window, args);
+                    });
+  if (added)
+    added =
+        add_handler(web_view.Get(), &ICoreWebView2::add_WebMessageReceived,
+                    [window](ICoreWebView2*, wv2::ICoreWebView2WebMessageReceivedEventArgs* args) {
+                      return on_page_message(window, args);
+                    });
+  if (added)
+    added =
+        add_handler(web_view.Get(), &ICoreWebView2::add_PermissionRequested,
+                    [window](ICoreWebView2*, wv2::ICoreWebView2PermissionRequestedEventArgs* args) {
+                      return on_permission_requested(window, args);
+                    });
+  return added;
 }
 
 void on_close(HWND window) {

@@ -1,44 +1,23 @@
 #include "win/webview/environment.h"
 
-#include <atomic>
-#include <cstring>
 #include <new>
 #include <utility>
 
+#include "win/base/com_object.h"
+#include "win/webview/co_string.h"
 #include "win/webview/loader.h"
 
 namespace tessivo::win {
 namespace {
 
-// A copy for the caller, who frees it with CoTaskMemFree.
-HRESULT copy_out(const std::wstring& text, LPWSTR* out) {
-  if (!out) return E_POINTER;
-  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-  *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
-  if (!*out) return E_OUTOFMEMORY;
-  std::memcpy(*out, text.c_str(), bytes);
-  return S_OK;
-}
+HRESULT copy_out(const std::wstring& text, LPWSTR* out) { return copy_to_co_string(text, out); }
 
-class EnvironmentOptions final : public wv2::ICoreWebView2EnvironmentOptions {
+class EnvironmentOptions final : public ComObject<wv2::ICoreWebView2EnvironmentOptions> {
  public:
   explicit EnvironmentOptions(std::wstring_view arguments) : arguments_(arguments) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == __uuidof(IUnknown) || riid == wv2::ICoreWebView2EnvironmentOptions::iid) {
-      *object = static_cast<wv2::ICoreWebView2EnvironmentOptions*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
+    return query(riid, object, {wv2::ICoreWebView2EnvironmentOptions::iid});
   }
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
@@ -68,7 +47,7 @@ class EnvironmentOptions final : public wv2::ICoreWebView2EnvironmentOptions {
   }
 
  private:
-  ~EnvironmentOptions() = default;
+  ~EnvironmentOptions() override = default;
 
   static HRESULT store(std::wstring& field, LPCWSTR value) {
     try {
@@ -83,7 +62,6 @@ class EnvironmentOptions final : public wv2::ICoreWebView2EnvironmentOptions {
   std::wstring language_;
   std::wstring target_version_ = kLeastRuntimeVersion;
   BOOL single_sign_on_ = FALSE;
-  std::atomic<ULONG> references_{1};
 };
 
 HRESULT our_loader(const wchar_t* user_data, wv2::ICoreWebView2EnvironmentOptions* options,

@@ -85,6 +85,16 @@ std::optional<std::filesystem::path> registered_runtime(HKEY root, REGSAM view) 
   return library;
 }
 
+// The entry point `name` of a library just loaded; the library goes again without it.
+template <typename Entry>
+HRESULT take_entry(HMODULE library, const char* name, Entry& entry) {
+  if (!library) return HRESULT_FROM_WIN32(GetLastError());
+  entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+  if (entry) return S_OK;
+  FreeLibrary(library);
+  return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+}
+
 }  // namespace
 
 bool runtime_version_at_least(std::wstring_view version, std::wstring_view least) {
@@ -117,16 +127,9 @@ HRESULT WebViewLoader::load() {
       registered_runtime(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY);
   if (!runtime) runtime = registered_runtime(HKEY_CURRENT_USER, 0);
   if (!runtime) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-  HMODULE library = LoadLibraryExW(runtime->c_str(), nullptr,
-                                   LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (!library) return HRESULT_FROM_WIN32(GetLastError());
-  runtime_entry_ = reinterpret_cast<RuntimeEntry>(
-      reinterpret_cast<void*>(GetProcAddress(library, kRuntimeEntry)));
-  if (!runtime_entry_) {
-    FreeLibrary(library);
-    return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
-  }
-  return S_OK;
+  return take_entry(LoadLibraryExW(runtime->c_str(), nullptr,
+                                   LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32),
+                    kRuntimeEntry, runtime_entry_);
 }
 
 HRESULT WebViewLoader::create_environment(
