@@ -63,6 +63,12 @@ class BrowserProgram : public ::testing::Test {
 
   void TearDown() override {
     if (!program_) return;
+    if (HasFailure()) {
+      ADD_FAILURE() << "the fake's log:\n"
+                    << (fs::exists(log_path()) ? read_file(log_path()) : "(none)")
+                    << "\nthe program's error stream:\n"
+                    << program_->error_output();
+    }
     ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
     EXPECT_EQ(program_->wait_for_exit(30s), std::optional<DWORD>(0)) << program_->error_output();
     EXPECT_TRUE(program_->message_boxes().empty());
