@@ -37,6 +37,35 @@ std::string file_address(std::string_view path_text) {
   return address;
 }
 
+bool is_plain_web_address(std::string_view address) {
+  constexpr std::string_view kAllowed =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~:/?#[]@!$&'()*+,;=%";
+  if (address.find_first_not_of(kAllowed) != std::string_view::npos) return false;
+  const auto has_scheme = [&](std::string_view scheme) {
+    if (address.size() < scheme.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+      const char c = address[i];
+      if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != scheme[i]) return false;
+    }
+    return true;
+  };
+  std::string_view rest;
+  if (has_scheme("https://")) {
+    rest = address.substr(8);
+  } else if (has_scheme("http://")) {
+    rest = address.substr(7);
+  } else {
+    return false;
+  }
+  std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+  if (const std::size_t at = host.rfind('@'); at != std::string_view::npos) {
+    host.remove_prefix(at + 1);
+  }
+  // A bracketed IPv6 literal keeps its colons; otherwise the port goes.
+  if (!host.starts_with('[')) host = host.substr(0, host.find(':'));
+  return !host.empty();
+}
+
 std::string_view site_base_address() { return TESSIVO_SITE; }
 
 std::string site_page_address(std::string_view path, Language language) {

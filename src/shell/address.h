@@ -16,6 +16,12 @@ std::string percent_encode(std::string_view bytes);
 // C:\A B\q.html gives file:///C:/A%20B/q.html.
 std::string file_address(std::string_view path_text);
 
+// Whether a page's address may be handed to the default browser: "http://" or "https://" (in
+// any case), a host, and nothing but the characters of RFC 3986 (no blank, quote, backslash,
+// control character or anything outside ASCII), so that it stays one argument of the
+// browser's command and names no file or other program.
+bool is_plain_web_address(std::string_view address);
+
 // The site's base address, fixed when the program is built (no trailing slash).
 std::string_view site_base_address();
 

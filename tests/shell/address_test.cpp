@@ -39,5 +39,37 @@ TEST(Address, SitePagesCarryTheLanguageForTheFirstFiveLanguages) {
   EXPECT_EQ(site_page_address("/", 0), base + "/");
 }
 
+TEST(Address, OnlyPlainWebAddressesGoToTheBrowser) {
+  const struct {
+    std::string_view address;
+    bool plain;
+  } cases[] = {
+      {"https://example.org/a?b=c&d=%20#e", true},
+      {"http://example.org", true},
+      {"HTTPS://Example.org/", true},
+      {"https://user@example.org:8080/x", true},
+      {"https://[2001:db8::1]:443/", true},
+      {"https://example.org/it's(fine)!*+,;=$~", true},
+      {"javascript:alert(1)", false},
+      {"file:///C:/Windows/System32/calc.exe", false},
+      {"ms-settings:easeofaccess-keyboard", false},
+      {"https://example.org/\" --switch", false},  // a quote before a switch
+      {"https://example.org/a b", false},
+      {"https://example.org/a\tb", false},
+      {"https://example.org/\x01", false},
+      {"https://example.org\\share", false},
+      {"https://b\xC3\xBC"
+       "cher.example/",
+       false},  // a non-ASCII host
+      {"https://example.org/<x>", false},
+      {"https://", false},
+      {"https:///path", false},
+      {"https://user@/path", false},
+      {"https://:443/", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_plain_web_address(c.address), c.plain) << c.address;
+}
+
 }  // namespace
 }  // namespace tessivo

@@ -1,8 +1,9 @@
 // Prints what the program prepares for a query, as one JSON object, for the page tests to run
 // in Chromium: {"html"} for ai, {"script", "url"} for chat, answer, images and voice,
-// {"script"} for sign-in.
+// {"script"} for sign-in, page-trims and speech (the scripts every document of a browser window
+// receives).
 //
-//   query_page ai|chat|answer|images|voice|sign-in [--png FILE] [--prompt TEXT]
+//   query_page ai|chat|answer|images|voice|sign-in|page-trims|speech [--png FILE] [--prompt TEXT]
 //              [--language CODE] [--texts FILE]
 //
 // Without --png the picture is a small one of the tool's own. --language makes that
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/page_scripts.h"
 #include "image/png.h"
 #include "query/prepare.h"
 #include "query/scripts.h"
@@ -29,9 +31,10 @@ namespace {
 using namespace tessivo;
 
 int usage(const std::string& problem) {
-  std::cerr << "query_page: " << problem
-            << "\nusage: query_page ai|chat|answer|images|voice|sign-in [--png FILE] "
-               "[--prompt TEXT] [--language CODE] [--texts FILE]\n";
+  std::cerr
+      << "query_page: " << problem
+      << "\nusage: query_page ai|chat|answer|images|voice|sign-in|page-trims|speech [--png FILE] "
+         "[--prompt TEXT] [--language CODE] [--texts FILE]\n";
   return 2;
 }
 
@@ -94,6 +97,10 @@ int main(int argc, char** argv) {
   nlohmann::json out;
   if (kind == "sign-in") {
     out["script"] = sign_in_bar_script(SignInTexts::from(lookup));
+  } else if (kind == "page-trims") {
+    out["script"] = page_trims_script();
+  } else if (kind == "speech") {
+    out["script"] = speech_script();
   } else {
     QueryResult result;
     if (kind == "voice") {

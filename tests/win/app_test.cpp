@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "../support/fake_webview.h"
 #include "../support/test_support.h"
 #include "../text/language_scope.h"
 #include "app/start_up.h"
@@ -26,6 +27,7 @@
 #include "win/app/program.h"
 #include "win/app/settings_in_force.h"
 #include "win/base/text.h"
+#include "win/browser/browser_windows.h"
 #include "win/hotkey/hotkey.h"
 #include "win/shell/autostart.h"
 #include "win/shell/open.h"
@@ -33,6 +35,7 @@
 #include "win/stubs/stub_calls.h"
 #include "win/stubs/test_switches.h"
 #include "win/tray/tray_icon.h"
+#include "win/webview/environment.h"
 
 namespace tessivo::win {
 namespace {
@@ -197,12 +200,27 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   const Hotkey hotkey{false, VK_F12, MOD_CONTROL | MOD_ALT | MOD_SHIFT | MOD_NOREPEAT};
   ASSERT_TRUE(register_hotkey(window_, hotkey));
   set_recording_running_for_tests(true);
+  // A browser window on the fake WebView2, which the end closes with its controller.
+  test::FakeWebView2 fake;
+  const EnvironmentFactory previous_factory = set_environment_factory(
+      [&](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
+          wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+        return fake.create_environment(nullptr, data, options, handler);
+      });
+  test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
+  const auto browser = create_browser_window(false);
+  ASSERT_TRUE(browser) << browser.error().text();
+  for (int i = 0; i < 500 && !fake.has_web_view(*browser); ++i) test::pump_messages(20ms);
+  ASSERT_TRUE(fake.has_web_view(*browser));
 
   clear_stub_calls();
   ASSERT_TRUE(DestroyWindow(window_));
-  EXPECT_EQ(stub_calls(), (Calls{"settings_close()", "guide_close()", "languages_close()",
-                                 "keys_close()", "invite_close()", "stop_recording()",
-                                 "close_recorded_window()", "close_all_browser_windows()"}));
+  EXPECT_EQ(stub_calls(),
+            (Calls{"settings_close()", "guide_close()", "languages_close()", "keys_close()",
+                   "invite_close()", "stop_recording()", "close_recorded_window()"}));
+  EXPECT_TRUE(fake.controller_closed(*browser));
+  EXPECT_FALSE(IsWindow(*browser));
+  set_environment_factory(previous_factory);
   EXPECT_FALSE(tray_icon_cell().has_value());
   EXPECT_FALSE(registered_hotkey_cell().has_value());
   EXPECT_FALSE(fs::exists(temp_folder() / "query-1.html"));

@@ -15,9 +15,11 @@
 #include "../support/test_support.h"
 #include "../support/win_screen.h"
 #include "image/png.h"
+#include "shell_fixtures.h"
 #include "win/base/handles.h"
 #include "win/overlay/overlay_results.h"
 #include "win/stubs/stub_calls.h"
+#include "win/webview/environment.h"
 
 namespace tessivo::win {
 namespace {
@@ -66,8 +68,18 @@ class OverlayTest : public ::testing::Test {
 };
 
 TEST_F(OverlayTest, CaptureShowsTheFrozenScreenDimmedOverTheWholeVirtualScreen) {
+  // The spare browser window is made sure of: without WebView2 that fails quietly.
+  int webview_starts = 0;
+  const EnvironmentFactory previous = set_environment_factory(
+      [&](const wchar_t*, wv2::ICoreWebView2EnvironmentOptions*,
+          wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*) {
+        ++webview_starts;
+        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+      });
+  ScopedVariable local(L"LOCALAPPDATA", windows_path(fresh_dir()).native());
   clear_stub_calls();
   start_capture();
+  set_environment_factory(previous);
   const HWND overlay = overlay_window();
   ASSERT_NE(overlay, nullptr);
   EXPECT_TRUE(IsWindowVisible(overlay));
@@ -76,7 +88,9 @@ TEST_F(OverlayTest, CaptureShowsTheFrozenScreenDimmedOverTheWholeVirtualScreen) 
   const RECT screen = virtual_screen();
   EXPECT_TRUE(EqualRect(&placed, &screen));
   EXPECT_EQ(GetForegroundWindow(), overlay);
-  EXPECT_EQ(stub_calls(), (std::vector<std::string>{"ensure_spare_browser_window()"}));
+  EXPECT_EQ(webview_starts, 1);
+  EXPECT_EQ(FindWindowW(L"Tessivo.browser", nullptr), nullptr);
+  EXPECT_TRUE(stub_calls().empty());
 
   // With the cursor over no window, everything is dimmed, the pattern too.
   const ScreenImage shot = screen_when(

@@ -10,10 +10,11 @@
 #include <unknwn.h>
 #include <wrl/client.h>
 
-#include <atomic>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "win/base/com_object.h"
 
 namespace tessivo::win {
 
@@ -26,27 +27,12 @@ class ComHandler;
 
 template <typename Interface, typename Callback, typename Base, typename... Args>
 class ComHandler<Interface, Callback, HRESULT (STDMETHODCALLTYPE Base::*)(Args...)> final
-    : public Interface {
+    : public ComObject<Interface> {
  public:
   ComHandler(const IID& iid, Callback callback) : iid_(iid), callback_(std::move(callback)) {}
-  ComHandler(const ComHandler&) = delete;
-  ComHandler& operator=(const ComHandler&) = delete;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == __uuidof(IUnknown) || riid == iid_ || riid == kIidAgileObject) {
-      *object = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
+    return this->query(riid, object, {iid_, kIidAgileObject});
   }
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
     try {
@@ -57,11 +43,10 @@ class ComHandler<Interface, Callback, HRESULT (STDMETHODCALLTYPE Base::*)(Args..
   }
 
  private:
-  ~ComHandler() = default;
+  ~ComHandler() override = default;
 
   IID iid_;
   Callback callback_;
-  std::atomic<ULONG> references_{1};
 };
 
 // A new handler for `Interface` (answering to `iid`) that calls `callback` with Invoke's

@@ -2,7 +2,6 @@
 
 #include <dwmapi.h>
 #include <emmintrin.h>
-#include <shellscalingapi.h>
 
 #include <cstring>
 #include <new>
@@ -10,6 +9,7 @@
 
 #include "capture/snap_filter.h"
 #include "text/text.h"
+#include "win/base/dpi.h"
 #include "win/base/error.h"
 #include "win/gdi/gdi.h"
 
@@ -66,19 +66,6 @@ class ScreenWindow final : public WindowProbe {
  private:
   HWND window_;
 };
-
-// shcore.dll is not linked: its GetDpiForMonitor is looked up once and the module stays loaded.
-using DpiForMonitor = decltype(&GetDpiForMonitor);
-
-DpiForMonitor dpi_for_monitor() {
-  static const DpiForMonitor function = [] {
-    const HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!shcore) return DpiForMonitor{};
-    const FARPROC address = GetProcAddress(shcore, "GetDpiForMonitor");
-    return reinterpret_cast<DpiForMonitor>(reinterpret_cast<void (*)()>(address));
-  }();
-  return function;
-}
 
 // GDI calls that fail without setting an error code get `fallback`, so that a failure never
 // reads as "The operation completed successfully".
@@ -203,12 +190,7 @@ BOOL CALLBACK collect_window(HWND window, LPARAM data) {
 }
 
 Monitor monitor_scale(HMONITOR monitor, const RECT& rect, const VirtualScreen& screen) {
-  UINT dpi_x = 96;
-  UINT dpi_y = 96;
-  if (const DpiForMonitor get_dpi = dpi_for_monitor()) {
-    if (FAILED(get_dpi(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) dpi_x = 96;
-  }
-  return monitor_in_image(to_rect(rect), screen, dpi_x);
+  return monitor_in_image(to_rect(rect), screen, effective_monitor_dpi(monitor));
 }
 
 std::optional<IntRect> snap_window_rect(HWND window) {

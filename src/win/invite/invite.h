@@ -6,5 +6,8 @@ namespace tessivo::win {
 void invite_close();
 // The start-up answer to the Google sign-in question.
 void on_sign_in_state_at_start(bool signed_in);
+// The answer of every later check (after the settings window opens, a browser window closes,
+// a return from Google's sign-in).
+void on_sign_in_state(bool signed_in);
 
 }  // namespace tessivo::win

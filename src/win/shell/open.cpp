@@ -69,6 +69,13 @@ Result<void> shell_open(std::string_view target) {
   return {};
 }
 
+Result<void> open_web_address(std::string_view address) {
+  if (!is_plain_web_address(address)) return could_not_open(address);
+  const auto command = https_command();
+  if (!command || !start_browser(*command, address)) return could_not_open(address);
+  return {};
+}
+
 Result<void> open_in_default_browser(std::string_view html) {
   const std::filesystem::path folder = temp_folder();
   if (auto made = create_folders(folder); !made) return made;

@@ -17,6 +17,11 @@ namespace tessivo::win {
 // A file or an address, by association.
 Result<void> shell_open(std::string_view target);
 
+// A page's address in the default browser: only a plain http or https address (see
+// is_plain_web_address), through the command of the https association with the address as
+// one argument; anything else opens nothing.
+Result<void> open_web_address(std::string_view address);
+
 // Writes the page into the temporary folder and opens its file address with the browser
 // that opens https addresses, else the file itself.
 Result<void> open_in_default_browser(std::string_view html);

@@ -16,7 +16,7 @@ export function queryPageTool() {
   return tool;
 }
 
-// kind: ai, chat, answer, images, voice or sign-in. options: png (bytes), prompt, language
+// kind: ai, chat, answer, images, voice, sign-in, page-trims or speech. options: png (bytes), prompt, language
 // (a code), texts (English text -> what to show instead). The tool's JSON object.
 export function queryPage(kind, options = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'query-page-'));

@@ -1,0 +1,115 @@
+// The stand-in WebView2Loader.dll of the end-to-end tests (never shipped, and only ever put
+// beside a copy of tessivo.exe in a test's sandbox, or in a fake runtime folder registered in
+// the test prefix as its EmbeddedBrowserWebView.dll). It exports both entry points our loader
+// knows and serves them with the fake WebView2. Every call is logged as a JSON line to the
+// file TESSIVO_FAKE_WEBVIEW_LOG names; a test commands it by WM_COPYDATA (JSON text) to the
+// fake's hidden window "Tessivo.fake-webview":
+//   {"command": "new-window", "uri": ...}          NewWindowRequested in the first web view
+//   {"command": "navigation", "uri": ..., "user": true}  a NavigationStarting there
+//   {"command": "cookies", "names": [...]}         what GetCookies answers from now on
+// The answer is 1 when the command was carried out, 0 otherwise.
+#include <windows.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "base/utf.h"
+#include "fake_webview.h"
+
+namespace {
+
+using tessivo::test::FakeWebView2;
+using tessivo::test::WebViewCall;
+using namespace tessivo::win;
+
+std::wstring variable(const wchar_t* name) {
+  wchar_t buffer[2048];
+  const DWORD n = GetEnvironmentVariableW(name, buffer, 2048);
+  return n > 0 && n < 2048 ? std::wstring(buffer, n) : std::wstring();
+}
+
+std::string class_of(HWND window) {
+  wchar_t name[128] = L"";
+  const int n = GetClassNameW(window, name, 128);
+  return tessivo::to_utf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(name), n > 0 ? n : 0));
+}
+
+void log(const nlohmann::json& line) {
+  const std::wstring path = variable(L"TESSIVO_FAKE_WEBVIEW_LOG");
+  if (path.empty()) return;
+  if (FILE* file = _wfopen(path.c_str(), L"ab")) {
+    const std::string text =
+        line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+}
+
+FakeWebView2& fake();
+
+LRESULT command(const std::string& text) {
+  const auto json = nlohmann::json::parse(text, nullptr, false);
+  if (!json.is_object() || !json.contains("command")) return 0;
+  const std::string name = json.value("command", "");
+  if (name == "cookies") {
+    fake().set_cookies(json.value("names", std::vector<std::string>{}));
+    log({{"command", name}});
+    return 1;
+  }
+  const auto hosts = fake().hosts();
+  if (hosts.empty()) return 0;
+  const std::string uri = json.value("uri", "");
+  if (name == "new-window") {
+    const bool handled = fake().raise_new_window_requested(hosts.front(), uri);
+    log({{"event", "NewWindowRequested"}, {"uri", uri}, {"handled", handled}});
+    return 1;
+  }
+  if (name == "navigation") {
+    const auto started =
+        fake().raise_navigation_starting(hosts.front(), uri, json.value("user", true), false);
+    log({{"event", "NavigationStarting"}, {"uri", uri}, {"cancelled", started.cancelled}});
+    return 1;
+  }
+  return 0;
+}
+
+FakeWebView2& fake() {
+  static FakeWebView2* made = [] {
+    auto* f = new FakeWebView2();  // lives as long as the process
+    f->set_call_sink([](const WebViewCall& call) {
+      nlohmann::json line = {{"call", call.name}, {"detail", call.detail}};
+      if (call.window) {
+        line["window"] = reinterpret_cast<std::uintptr_t>(call.window);
+        line["class"] = class_of(call.window);
+      }
+      log(line);
+    });
+    f->set_command_handler(command);
+    return f;
+  }();
+  return *made;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateCoreWebView2EnvironmentWithOptions(
+    PCWSTR browser_folder, PCWSTR user_data, wv2::ICoreWebView2EnvironmentOptions* options,
+    wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  log({{"entry", "loader"}});
+  return fake().create_environment(browser_folder, user_data, options, handler);
+}
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(
+        bool check_running_instance, int runtime_kind, PCWSTR user_data, IUnknown* options,
+        wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  log({{"entry", "runtime"}, {"check", check_running_instance}, {"kind", runtime_kind}});
+  Microsoft::WRL::ComPtr<wv2::ICoreWebView2EnvironmentOptions> typed;
+  if (options) {
+    options->QueryInterface(wv2::ICoreWebView2EnvironmentOptions::iid,
+                            reinterpret_cast<void**>(typed.GetAddressOf()));
+  }
+  return fake().create_environment(nullptr, user_data, typed.Get(), handler);
+}
