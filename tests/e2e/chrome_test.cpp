@@ -74,13 +74,6 @@ COLORREF button_background(const ScreenImage& shot, const RECT& square) {
   return shot.at(square.left + 5, square.top + 5);
 }
 
-void save_for_a_person(const ScreenImage& shot, const char* name) {
-  if (auto png = encode_png(shot.image)) {
-    write_file(output_dir() / name,
-               std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
-  }
-}
-
 void send_wheel(int notches) {
   INPUT input{};
   input.type = INPUT_MOUSE;

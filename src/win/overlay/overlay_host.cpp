@@ -165,6 +165,8 @@ Result<void> OverlayHost::start_text_reading(Image picture, uint64_t run) {
 
 Result<void> OverlayHost::copy_text(std::string_view text) {
   return copy_text_to_clipboard(window_, text);
+}
+
 Result<void> OverlayHost::copy_image_to_clipboard(const Image& picture) {
   return win::copy_image_to_clipboard(window_, picture);
 }
@@ -215,6 +217,8 @@ int32_t OverlayHost::recording_time_label_width(float scale) {
 void OverlayHost::start_recording(const IntRect& region, const IntRect& panel,
                                   const IntRect& monitor, float scale) {
   win::start_recording(region, panel, monitor, scale);
+}
+
 std::optional<float> OverlayHost::model_download_fraction() {
   return win::model_download_fraction();
 }

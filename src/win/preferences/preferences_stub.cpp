@@ -1,8 +1,7 @@
 // TEMPORARY: the settings window is not built yet; these record their calls only.
-#include "win/preferences/preferences.h"
-
 #include <string>
 
+#include "win/preferences/preferences.h"
 #include "win/stubs/stub_calls.h"
 
 namespace tessivo::win {
@@ -14,5 +13,6 @@ void push_file_problem(std::string_view text) {
   record_stub_call("push_file_problem(" + std::string(text) + ")");
 }
 void push_updates(const nlohmann::json&) { record_stub_call("push_updates()"); }
+void push_models(const nlohmann::json&) { record_stub_call("push_models()"); }
 
 }  // namespace tessivo::win
