@@ -31,7 +31,9 @@ class HttpError {
  public:
   static HttpError network() { return HttpError(HttpFailure::Network, E{}); }
   static HttpError server() { return HttpError(HttpFailure::Server, E{}); }
-  static HttpError stopped(E failure) { return HttpError(HttpFailure::Stopped, std::move(failure)); }
+  static HttpError stopped(E failure) {
+    return HttpError(HttpFailure::Stopped, std::move(failure));
+  }
 
   HttpFailure kind() const { return kind_; }
   const E& failure() const { return failure_; }  // meaningful for Stopped only
@@ -138,6 +140,16 @@ inline constexpr std::size_t kHttpReadBuffer = 65536;
 HttpOutcome receive_body(const HttpRequest& request, std::uint32_t status,
                          std::optional<std::uint64_t> announced, const BodyRead& read,
                          const RawSink& sink, const Clock& now);
+
+// The statuses whose answer names another address to ask (Location). The program follows
+// them itself, so that a redirect never leaves https and keeps the request's headers.
+bool is_redirect_status(std::uint32_t status);
+inline constexpr int kHttpMaxRedirects = 5;
+
+// The https address that a Location value leads to from `current` (an https address): an
+// absolute one as it is, one without a scheme or a path relative to `current`. None for
+// another scheme or an empty value.
+std::optional<std::string> redirect_target(std::string_view current, std::string_view location);
 
 // A Content-Length value: decimal digits only.
 std::optional<std::uint64_t> parse_content_length(std::string_view text);
