@@ -7,13 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/digests.h"
 #include "../support/test_support.h"
 #include "../win/https_server.h"
 #include "harness.h"
 #include "models/model_files.h"
 #include "settings/file_text.h"
 #include "settings/settings.h"
-#include "update/sha256.h"
 
 using namespace std::chrono_literals;
 
@@ -29,19 +29,14 @@ constexpr char kNotice[] =
     "addresses too.\n";
 constexpr std::uint64_t kDataRate = 2'000'000;  // bytes a second of the large file
 
+std::string digest_of(const fs::path& file) { return test::sha_of(test::read_file(file)); }
+
 fs::path site_dir() { return fs::path(TESSIVO_BINARY_DIR) / "models-test"; }
 
 std::size_t count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
-}
-
-std::string digest_of_file(const fs::path& file) {
-  const std::string bytes = test::read_file(file);
-  Sha256 sha;
-  sha.update({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-  return sha256_hex(sha);
 }
 
 class TestBuildDownloads : public ::testing::Test {
@@ -91,7 +86,7 @@ class TestBuildDownloads : public ::testing::Test {
     for (std::size_t i = 0; i < kModelFileCount; ++i) {
       std::error_code error;
       if (!fs::exists(final_file(i), error) ||
-          digest_of_file(final_file(i)) != site_["rows"][i]["sha256"]) {
+          digest_of(final_file(i)) != site_["rows"][i]["sha256"]) {
         return false;
       }
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/digests.h"
 #include "../support/test_support.h"
 #include "models/model_downloads.h"
 #include "update/sha256.h"
@@ -23,16 +24,6 @@ namespace tessivo::test {
 
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
-
-inline std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-inline std::string digest_of(std::string_view text) {
-  Sha256 sha;
-  sha.update(bytes_of(text));
-  return sha256_hex(sha);
-}
 
 // Bytes that differ from place to place, so that a shifted or repeated piece shows.
 inline std::string pattern_bytes(std::size_t size, unsigned seed) {
@@ -238,7 +229,7 @@ struct ModelSite {
     ModelSources sources{"runtime.test", "models.test:8443", zip_member(), {}};
     const std::string* contents[] = {&library, &model, &tokenizer, &data};
     for (std::size_t i = 0; i < kModelFileCount; ++i) {
-      sources.values[i] = {digest_of(*contents[i]), contents[i]->size()};
+      sources.values[i] = {sha_of(*contents[i]), contents[i]->size()};
     }
     return model_files_from(sources);
   }

@@ -15,15 +15,15 @@ TEST(ZipMember, ReadsStoredAndDeflatedMembers) {
   const std::string content = pattern_bytes(5000, 7) + std::string(5000, 'z');
   const std::string deflated = raw_deflate(content);
   const std::string tail(100, 't');
-  EXPECT_EQ(read_zip_member(bytes_of(local_member("a.dll", "", deflated, 8) + tail),
+  EXPECT_EQ(read_zip_member(as_bytes(local_member("a.dll", "", deflated, 8) + tail),
                             deflated.size(), content.size()),
             vec(content));
-  EXPECT_EQ(read_zip_member(bytes_of(local_member("a.dll", "extra", content, 0) + tail),
+  EXPECT_EQ(read_zip_member(as_bytes(local_member("a.dll", "extra", content, 0) + tail),
                             content.size(), content.size()),
             vec(content));
   // Exactly the data fills the buffer.
   EXPECT_EQ(
-      read_zip_member(bytes_of(local_member("n", "", content, 0)), content.size(), content.size()),
+      read_zip_member(as_bytes(local_member("n", "", content, 0)), content.size(), content.size()),
       vec(content));
 }
 
@@ -54,14 +54,14 @@ TEST(ZipMember, RefusesWhatIsNotTheMember) {
        content.size() - 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(read_zip_member(bytes_of(c.buffer), c.length, c.size), std::nullopt) << c.what;
+    EXPECT_EQ(read_zip_member(as_bytes(c.buffer), c.length, c.size), std::nullopt) << c.what;
   }
 }
 
 TEST(ZipMember, AHugeMemberStopsOneBytePastItsSize) {
   // A few KB that inflate to 16 MB: the inflation ends once it passes the size.
   const std::string bomb = raw_deflate(std::string(16 << 20, '\0'));
-  EXPECT_EQ(read_zip_member(bytes_of(local_member("a", "", bomb, 8)), bomb.size(), 1000),
+  EXPECT_EQ(read_zip_member(as_bytes(local_member("a", "", bomb, 8)), bomb.size(), 1000),
             std::nullopt);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/digests.h"
 #include "../support/test_support.h"
 #include "test_signer.h"
 #include "text/fill.h"
@@ -19,19 +20,9 @@
 
 namespace tessivo::test {
 
-inline std::span<const std::uint8_t> as_bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-inline std::string sha_of(std::string_view bytes) {
-  Sha256 sha;
-  sha.update(as_bytes(bytes));
-  return sha256_hex(sha);
-}
-
 struct FakeClock {
-  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point{} +
-                                              std::chrono::hours(1000);
+  std::chrono::steady_clock::time_point now =
+      std::chrono::steady_clock::time_point{} + std::chrono::hours(1000);
 };
 
 struct Served {
@@ -119,21 +110,22 @@ struct SiteFixture {
   UpdateSite update_site{kManifestUrl, signer.public_key(), dir / "updates"};
 
   UpdateCheckEffects effects() {
-    return {[this](const HttpRequest& r, const HttpSink<UpdateError>& s) { return site.fetch(r, s); },
-            files, [this] { return clock.now; }};
+    return {
+        [this](const HttpRequest& r, const HttpSink<UpdateError>& s) { return site.fetch(r, s); },
+        files, [this] { return clock.now; }};
   }
 
   // Publishes a manifest of `version` for `installer` (its digest and size unless given).
   void publish(const Version& version, const std::string& installer,
                std::optional<std::string> digest = std::nullopt,
                std::optional<std::uint64_t> size = std::nullopt) {
-    const std::string manifest = fill(
-        R"({"name": "Tessivo", "version": "{v}", "files": {"windows-x64": )"
-        R"({"url": "{u}", "sha256": "{s}", "size": {n}}}})",
-        {{"{v}", version_text(version)},
-         {"{u}", kInstallerUrl},
-         {"{s}", digest.value_or(sha_of(installer))},
-         {"{n}", std::to_string(size.value_or(installer.size()))}});
+    const std::string manifest =
+        fill(R"({"name": "Tessivo", "version": "{v}", "files": {"windows-x64": )"
+             R"({"url": "{u}", "sha256": "{s}", "size": {n}}}})",
+             {{"{v}", version_text(version)},
+              {"{u}", kInstallerUrl},
+              {"{s}", digest.value_or(sha_of(installer))},
+              {"{n}", std::to_string(size.value_or(installer.size()))}});
     publish_raw(manifest);
     site.files[kInstallerUrl] = Served{200, installer};
   }
@@ -185,9 +177,7 @@ class FakeHost : public UpdaterHost {
   std::chrono::steady_clock::time_point now() override { return guard(), fixture_.clock.now; }
   std::string local_stamp() override { return guard(), "2030-01-02 03:04"; }
   UpdateFiles& files() override { return guard(), *fixture_.files; }
-  std::filesystem::path updates_dir() override {
-    return guard(), fixture_.update_site.updates_dir;
-  }
+  std::filesystem::path updates_dir() override { return guard(), fixture_.update_site.updates_dir; }
   void set_timer(WindowRef window, std::chrono::milliseconds period) override {
     guard();
     EXPECT_EQ(window, kWindow);

@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/digests.h"
 #include "../support/test_support.h"
 #include "https_server.h"
 #include "models/model_fetch.h"
 #include "shell_fixtures.h"
-#include "update/sha256.h"
 #include "win/base/handles.h"
 #include "win/http/http.h"
 #include "win/models/model_disk.h"
@@ -21,12 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::HttpsServer;
 
-std::string digest_of_file(const fs::path& file) {
-  const std::string bytes = test::read_file(file);
-  Sha256 sha;
-  sha.update({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-  return sha256_hex(sha);
-}
+std::string digest_of(const fs::path& file) { return test::sha_of(test::read_file(file)); }
 
 fs::path site_dir() { return fs::path(TESSIVO_BINARY_DIR) / "models-test"; }
 
@@ -122,7 +117,7 @@ TEST_F(ModelFilesForReal, TheLibraryComesByOneRangedRequestForItsMember) {
   const ModelFile library = row(0);
   EXPECT_EQ(fetch(library), RowAnswer::Done);
   const fs::path final_file = model_file_path(dir_, library);
-  EXPECT_EQ(digest_of_file(final_file), library.sha256);
+  EXPECT_EQ(digest_of(final_file), library.sha256);
   EXPECT_FALSE(fs::exists(part_path(final_file)));
   const auto requests = asked("/files/");
   ASSERT_EQ(requests.size(), 1u);
@@ -140,7 +135,7 @@ TEST_F(ModelFilesForReal, AFileCutMidwayResumesFromItsPartAndVerifies) {
   const fs::path final_file = model_file_path(dir_, data);
   ASSERT_EQ(fs::file_size(part_path(final_file)), 200000u);
   EXPECT_EQ(fetch(data), RowAnswer::Done);
-  EXPECT_EQ(digest_of_file(final_file), data.sha256);
+  EXPECT_EQ(digest_of(final_file), data.sha256);
   const auto requests = asked(name);
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_TRUE(requests[0]["range"].is_null());
@@ -156,7 +151,7 @@ TEST_F(ModelFilesForReal, ARedirectKeepsTheRangeOfTheResume) {
   const std::string whole = test::read_file(*root_ / "files" / served_name(3));
   test::write_file(part_path(final_file), whole.substr(0, 123456));
   EXPECT_EQ(fetch(data), RowAnswer::Done);
-  EXPECT_EQ(digest_of_file(final_file), data.sha256);
+  EXPECT_EQ(digest_of(final_file), data.sha256);
   const auto requests = asked(name);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0]["range"], "bytes=123456-");
@@ -177,7 +172,7 @@ TEST_F(ModelFilesForReal, AFinalFileInUseCannotBeReplaced) {
   // Let go, the complete part is checked again and moved without another transfer.
   mark_requests();
   EXPECT_EQ(fetch(data), RowAnswer::Done);
-  EXPECT_EQ(digest_of_file(final_file), data.sha256);
+  EXPECT_EQ(digest_of(final_file), data.sha256);
   EXPECT_TRUE(asked("/files/").empty());
 }
 
@@ -197,9 +192,8 @@ TEST_F(ModelFilesForReal, WithoutLocalAppDataTheFilesGoUnderTheCurrentDirectoryM
   dir_ = dir;
   const ModelFile data = row(3);
   EXPECT_EQ(fetch(data), RowAnswer::Done);
-  EXPECT_EQ(
-      digest_of_file(work / L"Tessivo" / L"models" / L"privacy-filter" / L"model_q4.onnx_data"),
-      data.sha256);
+  EXPECT_EQ(digest_of(work / L"Tessivo" / L"models" / L"privacy-filter" / L"model_q4.onnx_data"),
+            data.sha256);
   EXPECT_TRUE(models_dir().is_absolute()) << models_dir();
 }
 
