@@ -142,19 +142,30 @@ TEST_F(ModelFilesForReal, AFileCutMidwayResumesFromItsPartAndVerifies) {
   EXPECT_EQ(requests[1]["range"], "bytes=200000-");
 }
 
-TEST_F(ModelFilesForReal, ARedirectKeepsTheRangeOfTheResume) {
-  mark_requests();
+TEST_F(ModelFilesForReal, AResumeThroughARedirectOrAnsweredWholeStillVerifies) {
   const std::string name = "/files/" + served_name(3);
-  const ModelFile data = row(3, "/redirect?code=302&to=" + name);
-  const fs::path final_file = model_file_path(dir_, data);
-  fs::create_directories(final_file.parent_path());
+  const struct {
+    const char* what;
+    std::string path;    // what the row asks for
+    std::string target;  // where the file is served
+  } cases[] = {
+      {"through a redirect", "/redirect?code=302&to=" + name, name},
+      {"answered 200 with the whole file", name + "?whole=1", name + "?whole=1"},
+  };
   const std::string whole = test::read_file(*root_ / "files" / served_name(3));
-  test::write_file(part_path(final_file), whole.substr(0, 123456));
-  EXPECT_EQ(fetch(data), RowAnswer::Done);
-  EXPECT_EQ(digest_of(final_file), data.sha256);
-  const auto requests = asked(name);
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0]["range"], "bytes=123456-");
+  for (const auto& c : cases) {
+    mark_requests();
+    const ModelFile data = row(3, c.path);
+    dir_ = test::windows_path(test::fresh_dir()) / L"models";
+    const fs::path final_file = model_file_path(dir_, data);
+    fs::create_directories(final_file.parent_path());
+    test::write_file(part_path(final_file), whole.substr(0, 123456));
+    EXPECT_EQ(fetch(data), RowAnswer::Done) << c.what;
+    EXPECT_EQ(digest_of(final_file), data.sha256) << c.what;
+    const auto requests = asked(c.target);
+    ASSERT_EQ(requests.size(), 1u) << c.what;
+    EXPECT_EQ(requests[0]["range"], "bytes=123456-") << c.what;
+  }
 }
 
 TEST_F(ModelFilesForReal, AFinalFileInUseCannotBeReplaced) {
