@@ -20,7 +20,8 @@ bool range_is_valid(const HttpRequest& request) {
          *request.end - request.start < std::numeric_limits<std::uint64_t>::max();
 }
 
-std::optional<BodyCounter> BodyCounter::for_status(const HttpRequest& request, std::uint32_t status,
+std::optional<BodyCounter> BodyCounter::for_status(const HttpRequest& request,
+                                                   std::uint32_t status,
                                                    std::optional<std::uint64_t> announced) {
   std::uint64_t to_drop = 0;
   if (status == 200) {

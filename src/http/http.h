@@ -31,9 +31,7 @@ class HttpError {
  public:
   static HttpError network() { return HttpError(HttpFailure::Network, E{}); }
   static HttpError server() { return HttpError(HttpFailure::Server, E{}); }
-  static HttpError stopped(E failure) {
-    return HttpError(HttpFailure::Stopped, std::move(failure));
-  }
+  static HttpError stopped(E failure) { return HttpError(HttpFailure::Stopped, std::move(failure)); }
 
   HttpFailure kind() const { return kind_; }
   const E& failure() const { return failure_; }  // meaningful for Stopped only

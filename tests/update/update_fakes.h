@@ -21,8 +21,8 @@
 namespace tessivo::test {
 
 struct FakeClock {
-  std::chrono::steady_clock::time_point now =
-      std::chrono::steady_clock::time_point{} + std::chrono::hours(1000);
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point{} +
+                                              std::chrono::hours(1000);
 };
 
 struct Served {
@@ -110,22 +110,21 @@ struct SiteFixture {
   UpdateSite update_site{kManifestUrl, signer.public_key(), dir / "updates"};
 
   UpdateCheckEffects effects() {
-    return {
-        [this](const HttpRequest& r, const HttpSink<UpdateError>& s) { return site.fetch(r, s); },
-        files, [this] { return clock.now; }};
+    return {[this](const HttpRequest& r, const HttpSink<UpdateError>& s) { return site.fetch(r, s); },
+            files, [this] { return clock.now; }};
   }
 
   // Publishes a manifest of `version` for `installer` (its digest and size unless given).
   void publish(const Version& version, const std::string& installer,
                std::optional<std::string> digest = std::nullopt,
                std::optional<std::uint64_t> size = std::nullopt) {
-    const std::string manifest =
-        fill(R"({"name": "Tessivo", "version": "{v}", "files": {"windows-x64": )"
-             R"({"url": "{u}", "sha256": "{s}", "size": {n}}}})",
-             {{"{v}", version_text(version)},
-              {"{u}", kInstallerUrl},
-              {"{s}", digest.value_or(sha_of(installer))},
-              {"{n}", std::to_string(size.value_or(installer.size()))}});
+    const std::string manifest = fill(
+        R"({"name": "Tessivo", "version": "{v}", "files": {"windows-x64": )"
+        R"({"url": "{u}", "sha256": "{s}", "size": {n}}}})",
+        {{"{v}", version_text(version)},
+         {"{u}", kInstallerUrl},
+         {"{s}", digest.value_or(sha_of(installer))},
+         {"{n}", std::to_string(size.value_or(installer.size()))}});
     publish_raw(manifest);
     site.files[kInstallerUrl] = Served{200, installer};
   }
@@ -177,7 +176,9 @@ class FakeHost : public UpdaterHost {
   std::chrono::steady_clock::time_point now() override { return guard(), fixture_.clock.now; }
   std::string local_stamp() override { return guard(), "2030-01-02 03:04"; }
   UpdateFiles& files() override { return guard(), *fixture_.files; }
-  std::filesystem::path updates_dir() override { return guard(), fixture_.update_site.updates_dir; }
+  std::filesystem::path updates_dir() override {
+    return guard(), fixture_.update_site.updates_dir;
+  }
   void set_timer(WindowRef window, std::chrono::milliseconds period) override {
     guard();
     EXPECT_EQ(window, kWindow);

@@ -1,8 +1,9 @@
 #pragma once
 // The settings window, as the rest of the program reaches it.
 
-#include <nlohmann/json.hpp>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 namespace tessivo::win {
 

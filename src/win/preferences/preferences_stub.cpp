@@ -1,7 +1,8 @@
 // TEMPORARY: the settings window is not built yet; these record their calls only.
+#include "win/preferences/preferences.h"
+
 #include <string>
 
-#include "win/preferences/preferences.h"
 #include "win/stubs/stub_calls.h"
 
 namespace tessivo::win {
