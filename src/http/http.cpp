@@ -47,6 +47,50 @@ BodyCounter::Piece BodyCounter::take(std::span<const std::uint8_t> read) {
   return Piece{chunk, false};
 }
 
+bool is_redirect_status(std::uint32_t status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+namespace {
+
+bool starts_with_scheme(std::string_view text, std::string_view scheme) {
+  if (text.size() < scheme.size()) return false;
+  for (std::size_t i = 0; i < scheme.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != scheme[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> redirect_target(std::string_view current, std::string_view location) {
+  while (!location.empty() && (location.front() == ' ' || location.front() == '\t')) {
+    location.remove_prefix(1);
+  }
+  while (!location.empty() && (location.back() == ' ' || location.back() == '\t')) {
+    location.remove_suffix(1);
+  }
+  if (location.empty() || !starts_with_scheme(current, "https://")) return std::nullopt;
+  if (starts_with_scheme(location, "https://")) return std::string(location);
+  const std::size_t colon = location.find(':');
+  const std::size_t slash = location.find('/');
+  if (colon != std::string_view::npos && (slash == std::string_view::npos || colon < slash)) {
+    return std::nullopt;  // another scheme
+  }
+  if (location.starts_with("//")) return "https:" + std::string(location);
+  const std::size_t authority_end = current.find_first_of("/?#", 8);
+  const std::string_view origin = current.substr(0, authority_end);
+  if (location.front() == '/') return std::string(origin) + std::string(location);
+  // Relative to the current path's folder.
+  std::string_view path =
+      authority_end == std::string_view::npos ? "/" : current.substr(authority_end);
+  path = path.substr(0, path.find_first_of("?#"));
+  if (path.empty() || path.front() != '/') path = "/";
+  return std::string(origin) + std::string(path.substr(0, path.rfind('/') + 1)) +
+         std::string(location);
+}
+
 std::optional<std::uint64_t> parse_content_length(std::string_view text) {
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

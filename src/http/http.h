@@ -139,6 +139,16 @@ HttpOutcome receive_body(const HttpRequest& request, std::uint32_t status,
                          std::optional<std::uint64_t> announced, const BodyRead& read,
                          const RawSink& sink, const Clock& now);
 
+// The statuses whose answer names another address to ask (Location). The program follows
+// them itself, so that a redirect never leaves https and keeps the request's headers.
+bool is_redirect_status(std::uint32_t status);
+inline constexpr int kHttpMaxRedirects = 5;
+
+// The https address that a Location value leads to from `current` (an https address): an
+// absolute one as it is, one without a scheme or a path relative to `current`. None for
+// another scheme or an empty value.
+std::optional<std::string> redirect_target(std::string_view current, std::string_view location);
+
 // A Content-Length value: decimal digits only.
 std::optional<std::uint64_t> parse_content_length(std::string_view text);
 

@@ -28,6 +28,10 @@ std::u16string browser_data_dir(const PathEnvironment& env) {
   return in_program_folder(variable_or_dot(env, u"LOCALAPPDATA"), u"browser");
 }
 
+std::u16string models_dir(const PathEnvironment& env) {
+  return in_program_folder(variable_or_dot(env, u"LOCALAPPDATA"), u"models");
+}
+
 std::u16string updates_dir(const PathEnvironment& env) {
   return in_program_folder(variable_or_dot(env, u"LOCALAPPDATA"), u"updates");
 }

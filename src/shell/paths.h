@@ -29,6 +29,8 @@ std::u16string join_path(std::u16string_view base, std::u16string_view component
 std::u16string build_settings_path(const PathEnvironment& env);
 // LOCALAPPDATA (or ".") \ Tessivo \ browser
 std::u16string browser_data_dir(const PathEnvironment& env);
+// LOCALAPPDATA (or ".") \ Tessivo \ models
+std::u16string models_dir(const PathEnvironment& env);
 // LOCALAPPDATA (or ".") \ Tessivo \ updates
 std::u16string updates_dir(const PathEnvironment& env);
 // temporary directory \ Tessivo

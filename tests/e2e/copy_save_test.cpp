@@ -105,6 +105,7 @@ class CopySave : public ::testing::Test {
   void start(const Save& save, bool close_message_boxes = true) {
     Settings settings = Settings::default_for(0);
     settings.save = save;
+    settings.privacy_filter = false;  // no model downloads
     fs::create_directories(box_.appdata / "Tessivo");
     write_file(box_.appdata / "Tessivo" / "settings.toml", settings_file_text(settings));
     StartOptions options;

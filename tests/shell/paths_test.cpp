@@ -20,26 +20,33 @@ PathEnvironment environment(std::map<std::u16string, std::u16string> vars,
 TEST(Paths, ProfileFoldersWithTheirFallbacks) {
   struct Case {
     std::map<std::u16string, std::u16string> vars;
-    std::u16string settings, browser, updates;
+    std::u16string settings, browser, updates, models;
   } cases[] = {
       {{{u"APPDATA", u"C:\\Users\\A\\AppData\\Roaming"},
         {u"LOCALAPPDATA", u"C:\\Users\\A\\AppData\\Local\\"}},
        u"C:\\Users\\A\\AppData\\Roaming\\Tessivo\\settings.toml",
        u"C:\\Users\\A\\AppData\\Local\\Tessivo\\browser",
-       u"C:\\Users\\A\\AppData\\Local\\Tessivo\\updates"},
+       u"C:\\Users\\A\\AppData\\Local\\Tessivo\\updates",
+       u"C:\\Users\\A\\AppData\\Local\\Tessivo\\models"},
       // Unset: the current directory.
-      {{}, u".\\Tessivo\\settings.toml", u".\\Tessivo\\browser", u".\\Tessivo\\updates"},
+      {{},
+       u".\\Tessivo\\settings.toml",
+       u".\\Tessivo\\browser",
+       u".\\Tessivo\\updates",
+       u".\\Tessivo\\models"},
       // Set but empty: used as it is.
       {{{u"APPDATA", u""}, {u"LOCALAPPDATA", u""}},
        u"Tessivo\\settings.toml",
        u"Tessivo\\browser",
-       u"Tessivo\\updates"},
+       u"Tessivo\\updates",
+       u"Tessivo\\models"},
   };
   for (const Case& c : cases) {
     const PathEnvironment env = environment(c.vars);
     EXPECT_EQ(build_settings_path(env), c.settings);
     EXPECT_EQ(browser_data_dir(env), c.browser);
     EXPECT_EQ(updates_dir(env), c.updates);
+    EXPECT_EQ(models_dir(env), c.models);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/digests.h"
 #include "../support/test_support.h"
 #include "test_signer.h"
 #include "text/fill.h"
@@ -18,16 +19,6 @@
 #include "update/updater.h"
 
 namespace tessivo::test {
-
-inline std::span<const std::uint8_t> as_bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-inline std::string sha_of(std::string_view bytes) {
-  Sha256 sha;
-  sha.update(as_bytes(bytes));
-  return sha256_hex(sha);
-}
 
 struct FakeClock {
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point{} +

@@ -145,8 +145,15 @@ TEST_F(MainWindow, OpenLanguagesWaitsForTheChooserAndTheKeysWindow) {
 }
 
 TEST_F(MainWindow, TheWorkerReportsGoToTheirHandlers) {
-  EXPECT_EQ(send(AppMessage::kModelStatus, 1), Calls{"on_model_status(true)"});
-  EXPECT_EQ(send(AppMessage::kModelStatus, 0), Calls{"on_model_status(false)"});
+  // The model downloads' status goes to the settings page; wParam 1 also tells the user.
+  Calls calls;
+  const std::string said = error_stream_of([&] { calls = send(AppMessage::kModelStatus, 1); });
+  EXPECT_EQ(calls, Calls{"push_models()"});
+  EXPECT_EQ(said,
+            "Smart masking is ready: OpenAI Privacy Filter is downloaded: masking finds names and "
+            "addresses too.\n");
+  EXPECT_EQ(error_stream_of([&] { calls = send(AppMessage::kModelStatus, 0); }), "");
+  EXPECT_EQ(calls, Calls{"push_models()"});
   EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, 0), Calls{"on_recording_event()"});
   // Messages of other windows' numbers are left to the default procedure.
   EXPECT_EQ(send(WM_APP + 2), Calls{});

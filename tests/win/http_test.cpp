@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <nlohmann/json.hpp>
 
 #include "https_server.h"
@@ -165,6 +167,78 @@ TEST_F(HttpGet, ASinkStopsTheTransferWithItsOwnFailure) {
   const Got got = get("/bytes?n=1000000", 0, std::nullopt, 1 << 24, /*stop_after=*/1);
   EXPECT_EQ(got.result, std::unexpected(HttpError<Stop>::stopped(Stop::Asked)));
   EXPECT_EQ(got.chunks.size(), 1u);
+}
+
+// "/a?b=c" as a query value.
+std::string encoded(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      out.push_back(c);
+    } else {
+      static const char* digits = "0123456789ABCDEF";
+      out += '%';
+      out += digits[static_cast<unsigned char>(c) >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return out;
+}
+
+// The download hosts answer with redirects to their storage. http_get follows them itself:
+// WinHTTP under Wine follows one from https to plain http, and none of status 308.
+TEST_F(HttpGet, FollowsHttpsRedirectsKeepingTheRange) {
+  const struct {
+    int code;
+    int hops;
+    std::uint64_t start;
+    std::optional<std::uint64_t> end;
+    const char* range;
+  } cases[] = {
+      {302, 1, 1000, 70999, "bytes=1000-70999"},
+      {301, 1, 199990, std::nullopt, "bytes=199990-"},
+      {307, 2, 5, 9, "bytes=5-9"},
+      {308, 1, 0, std::nullopt, nullptr},
+      {303, 5, 100, std::nullopt, "bytes=100-"},
+  };
+  for (const auto& c : cases) {
+    const std::string target = "/bytes?n=200000&code=" + std::to_string(c.code);
+    const Got got = get("/redirect?code=" + std::to_string(c.code) +
+                            "&hops=" + std::to_string(c.hops) + "&to=" + encoded(target),
+                        c.start, c.end);
+    EXPECT_TRUE(got.result) << c.code;
+    EXPECT_TRUE(got.body == pattern(c.start, c.end.value_or(199999))) << c.code;
+    const auto requests = server_->requests();
+    ASSERT_FALSE(requests.empty());
+    const auto& last = requests.back();
+    EXPECT_EQ(last["path"], target) << c.code << ": the redirect was not followed";
+    if (c.range) {
+      EXPECT_EQ(last["range"], c.range) << c.code;
+    } else {
+      EXPECT_TRUE(last["range"].is_null()) << c.code;
+    }
+  }
+}
+
+TEST_F(HttpGet, RefusesARedirectToPlainHttpAndTooManyHops) {
+  const std::string plain = "http://localhost:" + std::to_string(server_->port()) + "/bytes?n=5";
+  const struct {
+    const char* what;
+    std::string path;
+    std::size_t requests;
+  } cases[] = {
+      {"to plain http", "/redirect?to=" + encoded(plain), 1},
+      {"to another scheme", "/redirect?to=" + encoded("ftp://localhost/x"), 1},
+      {"six hops", "/redirect?hops=6&to=" + encoded("/bytes?n=5"), 6},
+      {"no location", "/status/302", 1},
+  };
+  for (const auto& c : cases) {
+    const auto before = server_->requests().size();
+    const Got got = get(c.path, 2, std::nullopt);
+    EXPECT_EQ(got.result, std::unexpected(kServer)) << c.what;
+    EXPECT_TRUE(got.body.empty()) << c.what;
+    EXPECT_EQ(server_->requests().size(), before + c.requests) << c.what;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../support/test_support.h"
 #include "win/base/text.h"
@@ -80,6 +81,8 @@ inline std::optional<std::string> get_text(const std::string& url) {
 struct HttpsServerOptions {
   int port = 0;                       // 0: a free one
   std::filesystem::path signing_key;  // a minisign secret key for /sign; empty: the server's
+  std::filesystem::path site;         // a models-site.json whose "serve" map is served
+  std::vector<std::string> rates;     // "PATH=BYTES": that path at most BYTES a second
 };
 
 class HttpsServer {
@@ -101,6 +104,8 @@ class HttpsServer {
     if (!options.signing_key.empty()) {
       command += " --key \"" + unix_path(options.signing_key) + "\"";
     }
+    if (!options.site.empty()) command += " --site \"" + unix_path(options.site) + "\"";
+    for (const std::string& rate : options.rates) command += " --rate \"" + rate + "\"";
     std::wstring line = win::wide(command);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -133,6 +138,11 @@ class HttpsServer {
   }
 
   ~HttpsServer() { get_text(url("/quit")); }
+
+  // What the server was asked for so far: {"path", "range"} objects, in order.
+  nlohmann::json requests() const {
+    return nlohmann::json::parse(get_text(url("/requests")).value_or("null"));
+  }
 
   std::string url(std::string_view path) const {
     return "https://localhost:" + std::to_string(port_) + std::string(path);

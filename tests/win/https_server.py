@@ -2,7 +2,7 @@
 """A small HTTPS server on loopback for the Windows tests of the HTTPS GET and the updater.
 
   https_server.py --state DIR --ready FILE [--root DIR] [--port N] [--key FILE] [--idle S]
-                  [--life S]
+                  [--life S] [--site FILE] [--rate PATH=BYTES]...
 
 Under --state it keeps, made once with openssl under a lock, a test CA (ca.pem, ca.der) and a
 certificate for DNS:localhost signed by it, and a minisign key pair (update.pub, update.key).
@@ -10,6 +10,8 @@ It listens on 127.0.0.1 at --port (a free port when 0 or absent) and writes {"po
 --ready once it serves, or {"error": TEXT} when it cannot listen. --key names another
 minisign secret key for /sign (its public key beside it with the extension ".pub"). It ends
 by itself on GET /quit, after --idle seconds without a request, or after --life seconds.
+--site names a models-site.json whose "serve" maps request paths to files beside it; --rate
+sends the file at that request path at most BYTES a second.
 
 Paths (n, send, sleep are numbers in the query):
   /bytes?n=       n bytes, byte i = i % 251; honours "Range: bytes=a-b" / "a-" with 206
@@ -20,10 +22,17 @@ Paths (n, send, sleep are numbers in the query):
   /headers        the request's User-Agent and Range headers as JSON ({"range": null} if none),
                   with 206 padded to the range's length when a range came
   /seen           the paths of the requests before this one, as a JSON list
+  /requests       the same as {"path", "range"} objects (range: the Range header or null)
+  /redirect?to=T[&code=C][&hops=N]  answers C (302) with Location T, a path or a whole
+                  address; with N > 1 the Location is this redirect again with N - 1 hops
   /sign?name=X[&legacy=1]  signs --root/X with the minisign key (X.minisig beside it)
   /pubkey         the minisign public key's base64 line
   /quit           ends the server
-  anything else   the file of that name under --root, or 404
+  anything else   the file served at that path (--site) or of that name under --root, or
+                  404. "Range: bytes=a-b" / "a-" is answered with 206 and those bytes (416 when a
+                  lies past the end) unless &whole=1 (then 200 with everything); &cut=N
+                  announces the answer's length but ends the connection after N bytes;
+                  &rate=B sends at most B bytes a second
 """
 import argparse
 import fcntl
@@ -81,6 +90,17 @@ class Server(http.server.ThreadingHTTPServer):
         super().__init__(("127.0.0.1", options.port), Handler)
         self.options = options
         self.seen = []
+        self.requests = []
+        self.served = {}
+        self.rates = {}
+        if options.site:
+            with open(options.site) as site:
+                beside = os.path.dirname(os.path.abspath(options.site))
+                for path, name in json.load(site)["serve"].items():
+                    self.served[path] = os.path.join(beside, name)
+        for rule in options.rate:
+            path, _, rate = rule.rpartition("=")
+            self.rates[path] = int(rate)
         self.count_lock = threading.Lock()
         self.last_request = time.monotonic()
 
@@ -107,8 +127,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         number = lambda name, default=0: int(query.get(name, default))
         with server.count_lock:
             before = list(server.seen)
-            if url.path != "/seen":
+            asked = list(server.requests)
+            if url.path not in ("/seen", "/requests"):
                 server.seen.append(self.path)
+                server.requests.append({"path": self.path, "range": self.headers.get("Range")})
         root = server.options.root
         if url.path == "/bytes":
             data = bytes(i % 251 for i in range(number("n")))
@@ -146,6 +168,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.body(200, data)
         elif url.path == "/seen":
             self.body(200, json.dumps(before).encode())
+        elif url.path == "/requests":
+            self.body(200, json.dumps(asked).encode())
+        elif url.path == "/redirect":
+            location = query["to"]
+            if number("hops", 1) > 1:
+                location = "/redirect?" + urllib.parse.urlencode(
+                    {"to": query["to"], "code": number("code", 302), "hops": number("hops") - 1})
+            self.body(number("code", 302), b"moved", [("Location", location)])
         elif url.path == "/sign":
             legacy = ["-l"] if query.get("legacy") else []
             run("minisign", "-S", *legacy, "-s", secret_key(server.options),
@@ -157,13 +187,51 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif url.path == "/quit":
             self.body(200, b"bye")
             threading.Thread(target=server.shutdown, daemon=True).start()
+        elif url.path in server.served:
+            self.send_file(server.served[url.path], url.path, query)
         else:
             path = os.path.normpath(os.path.join(root or "/nonexistent", url.path.lstrip("/")))
             if root and path.startswith(os.path.normpath(root) + os.sep) and os.path.isfile(path):
-                with open(path, "rb") as f:
-                    self.body(200, f.read())
+                self.send_file(path, url.path, query)
             else:
                 self.body(404, b"not found")
+
+    def send_file(self, path, request_path, query):
+        with open(path, "rb") as f:
+            data = f.read()
+        status, headers = 200, []
+        match = re.fullmatch(r"bytes=(\d+)-(\d*)", self.headers.get("Range", ""))
+        if match and not query.get("whole"):
+            first = int(match.group(1))
+            last = min(int(match.group(2)) if match.group(2) else len(data) - 1, len(data) - 1)
+            if first >= len(data):
+                self.body(416, b"", [("Content-Range", f"bytes */{len(data)}")])
+                return
+            headers.append(("Content-Range", f"bytes {first}-{last}/{len(data)}"))
+            status, data = 206, data[first:last + 1]
+        cut = int(query["cut"]) if "cut" in query else None
+        rate = int(query.get("rate", self.server.rates.get(request_path, 0)))
+        self.send_response(status)
+        self.send_header("Content-Length", str(len(data)))
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        if cut is not None:
+            data = data[:cut]
+        piece = 16384 if rate == 0 else max(1, min(16384, rate // 10))
+        try:
+            for start in range(0, len(data), piece):
+                self.wfile.write(data[start:start + piece])
+                if rate:
+                    self.wfile.flush()
+                    time.sleep(piece / rate)
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            self.close_connection = True
+            return
+        if cut is not None:
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
 
 
 def report(path, content):
@@ -192,6 +260,8 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--idle", type=float, default=120)
     parser.add_argument("--life", type=float, default=600)
+    parser.add_argument("--site")
+    parser.add_argument("--rate", action="append", default=[])
     options = parser.parse_args()
     ensure_material(options.state)
     try:

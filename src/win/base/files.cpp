@@ -4,6 +4,7 @@
 #include <atomic>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "win/base/error.h"
 #include "win/base/handles.h"
@@ -122,6 +123,44 @@ Result<void> move_over(const fs::path& from, const fs::path& to) {
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return std::unexpected(last_os_error());
   }
+  return {};
+}
+
+std::optional<std::uint64_t> file_length(const fs::path& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::nullopt;
+  }
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+Result<void> read_pieces(const fs::path& file, std::size_t piece_size,
+                         const std::function<void(FileBytes)>& piece) {
+  UniqueFile in(CreateFileW(file.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in) return std::unexpected(last_os_error());
+  std::vector<std::uint8_t> buffer(std::clamp<std::size_t>(piece_size, 1, 1 << 30));
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      return std::unexpected(last_os_error());
+    }
+    if (got == 0) return {};
+    piece(FileBytes(buffer.data(), got));
+  }
+}
+
+Result<UniqueFile> open_for_append(const fs::path& file) {
+  UniqueFile out(CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out) return std::unexpected(last_os_error());
+  return out;
+}
+
+Result<void> remove_empty_folder(const fs::path& folder) {
+  if (!RemoveDirectoryW(folder.c_str())) return std::unexpected(last_os_error());
   return {};
 }
 

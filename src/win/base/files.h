@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "base/error.h"
+#include "win/base/handles.h"
 
 namespace tessivo::win {
 
@@ -36,6 +39,21 @@ Result<void> create_folders(const std::filesystem::path& folder);
 
 // Renames `from` to `to`, replacing `to`, and returns only once the move is on disk.
 Result<void> move_over(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The length of a file (not a folder); none when there is none or it cannot be read.
+std::optional<std::uint64_t> file_length(const std::filesystem::path& file);
+
+// Hands the whole file to `piece` in reads of up to `piece_size` bytes, in order. Others may
+// read, write and delete it meanwhile.
+Result<void> read_pieces(const std::filesystem::path& file, std::size_t piece_size,
+                         const std::function<void(FileBytes)>& piece);
+
+// Opened for writing at its end (write_all adds there), created when missing. Others may
+// read and delete it meanwhile.
+Result<UniqueFile> open_for_append(const std::filesystem::path& file);
+
+// Deletes a folder only when it is empty.
+Result<void> remove_empty_folder(const std::filesystem::path& folder);
 
 // The bytes become the file's whole content: written to a temporary file of its own name
 // beside it, flushed, then moved over the file. Any failure leaves the file as it was and

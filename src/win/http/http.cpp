@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <winhttp.h>
 
-
 #include "base/unique.h"
 #include "update/version.h"
 #include "win/base/text.h"
@@ -64,12 +63,59 @@ std::optional<std::uint64_t> content_length(HINTERNET request) {
   return parse_content_length(narrow(std::wstring_view(text, size / sizeof(wchar_t))));
 }
 
+// The text of a response header, when the response has it.
+std::optional<std::wstring> header_text(HINTERNET request, DWORD which) {
+  DWORD size = 0;
+  WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                      WINHTTP_NO_HEADER_INDEX);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return std::nullopt;
+  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+  if (!WinHttpQueryHeaders(request, which, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
+                           WINHTTP_NO_HEADER_INDEX)) {
+    return std::nullopt;
+  }
+  text.resize(size / sizeof(wchar_t));
+  return text;
+}
+
+enum class Asked : std::uint8_t { Answered, Network, Server };
+
+// One request on a new connection to `address`, up to the answer's status. WinHTTP follows
+// no redirect itself: under Wine it follows one from https to http.
+Asked ask(Transfer& t, const Address& address, const std::optional<std::string>& range,
+          DWORD& status) {
+  t.request.reset();
+  t.connection.reset(WinHttpConnect(t.session.get(), address.host.c_str(), address.port, 0));
+  if (!t.connection) return Asked::Network;
+  t.request.reset(WinHttpOpenRequest(t.connection.get(), L"GET", address.path.c_str(), nullptr,
+                                     WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                     WINHTTP_FLAG_SECURE));
+  if (!t.request) return Asked::Network;
+  DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  if (!WinHttpSetOption(t.request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never)) {
+    return Asked::Network;
+  }
+  const std::wstring header = range ? wide(*range) : std::wstring();
+  const BOOL sent =
+      range ? WinHttpSendRequest(t.request.get(), header.c_str(), static_cast<DWORD>(-1),
+                                 WINHTTP_NO_REQUEST_DATA, 0, 0, 0)
+            : WinHttpSendRequest(t.request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                 WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+  if (!sent || !WinHttpReceiveResponse(t.request.get(), nullptr)) return Asked::Network;
+  DWORD size = sizeof status;
+  if (!WinHttpQueryHeaders(t.request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+    return Asked::Server;
+  }
+  return Asked::Answered;
+}
+
 }  // namespace
 
 std::wstring http_user_agent() { return L"Tessivo/" + wide(version_text(current_version())); }
 
 HttpOutcome http_get_raw(const HttpRequest& request, const RawSink& sink) {
-  const auto address = crack(wide(request.url));
+  auto address = crack(wide(request.url));
   if (!address || !range_is_valid(request)) return HttpOutcome::Server;
 
   Transfer t;
@@ -77,27 +123,27 @@ HttpOutcome http_get_raw(const HttpRequest& request, const RawSink& sink) {
                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!t.session) return HttpOutcome::Network;
   WinHttpSetTimeouts(t.session.get(), 10000, 10000, 15000, 20000);
-  t.connection.reset(WinHttpConnect(t.session.get(), address->host.c_str(), address->port, 0));
-  if (!t.connection) return HttpOutcome::Network;
-  t.request.reset(WinHttpOpenRequest(t.connection.get(), L"GET", address->path.c_str(), nullptr,
-                                     WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                     WINHTTP_FLAG_SECURE));
-  if (!t.request) return HttpOutcome::Network;
 
+  // Redirects are followed here, https only and a few at most, each with the same range.
   const auto range = range_header(request);
-  const std::wstring header = range ? wide(*range) : std::wstring();
-  const BOOL sent = range ? WinHttpSendRequest(t.request.get(), header.c_str(),
-                                               static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0,
-                                               0, 0)
-                          : WinHttpSendRequest(t.request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
-                                               WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
-  if (!sent || !WinHttpReceiveResponse(t.request.get(), nullptr)) return HttpOutcome::Network;
-
+  std::string url = request.url;
   DWORD status = 0;
-  DWORD size = sizeof status;
-  if (!WinHttpQueryHeaders(t.request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
-    return HttpOutcome::Server;
+  for (int hop = 0;; ++hop) {
+    switch (ask(t, *address, range, status)) {
+      case Asked::Network:
+        return HttpOutcome::Network;
+      case Asked::Server:
+        return HttpOutcome::Server;
+      case Asked::Answered:
+        break;
+    }
+    if (!is_redirect_status(status)) break;
+    const auto location = header_text(t.request.get(), WINHTTP_QUERY_LOCATION);
+    const auto next = location ? redirect_target(url, narrow(*location)) : std::nullopt;
+    if (hop == kHttpMaxRedirects || !next) return HttpOutcome::Server;
+    url = *next;
+    address = crack(wide(url));
+    if (!address) return HttpOutcome::Server;
   }
   const auto announced = content_length(t.request.get());
   const auto read = [&](std::span<std::uint8_t> buffer) -> std::optional<std::size_t> {
@@ -110,7 +156,8 @@ HttpOutcome http_get_raw(const HttpRequest& request, const RawSink& sink) {
     }
     return count;
   };
-  return receive_body(request, status, announced, read, sink, [] { return std::chrono::steady_clock::now(); });
+  return receive_body(request, status, announced, read, sink,
+                      [] { return std::chrono::steady_clock::now(); });
 }
 
 }  // namespace tessivo::win

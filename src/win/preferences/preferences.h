@@ -14,5 +14,7 @@ void push_settings();
 void push_file_problem(std::string_view text);
 // The update status object (update_status_json).
 void push_updates(const nlohmann::json& status);
+// The models status object (models_status_json).
+void push_models(const nlohmann::json& status);
 
 }  // namespace tessivo::win

@@ -14,5 +14,6 @@ void push_file_problem(std::string_view text) {
   record_stub_call("push_file_problem(" + std::string(text) + ")");
 }
 void push_updates(const nlohmann::json&) { record_stub_call("push_updates()"); }
+void push_models(const nlohmann::json&) { record_stub_call("push_models()"); }
 
 }  // namespace tessivo::win

@@ -205,6 +205,18 @@ std::filesystem::path updates_dir() {
   return to_path(tessivo::updates_dir(system_path_environment()));
 }
 
+std::filesystem::path absolute_models_dir(const PathEnvironment& env) {
+  const std::filesystem::path dir = to_path(tessivo::models_dir(env));
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+  return error ? dir : absolute.lexically_normal();
+}
+
+std::filesystem::path models_dir() {
+  static const std::filesystem::path dir = absolute_models_dir(system_path_environment());
+  return dir;
+}
+
 std::filesystem::path temp_folder() {
   return to_path(tessivo::temp_folder(system_path_environment()));
 }

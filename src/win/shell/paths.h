@@ -20,6 +20,11 @@ std::u16string units_of(std::wstring_view units);
 std::filesystem::path build_settings_path();
 std::filesystem::path browser_data_dir();
 std::filesystem::path updates_dir();
+// The privacy model's folder, made absolute at the first call and the same ever after: the
+// "." of an unset LOCALAPPDATA must not follow later changes of the current directory.
+std::filesystem::path models_dir();
+// The models folder of that environment, absolute against the current directory.
+std::filesystem::path absolute_models_dir(const PathEnvironment& env);
 // The system temporary directory joined with "Tessivo".
 std::filesystem::path temp_folder();
 std::filesystem::path recordings_dir();

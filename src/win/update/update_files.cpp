@@ -12,42 +12,19 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-class WinOutputFile : public OutputFile {
- public:
-  explicit WinOutputFile(UniqueFile file) : file_(std::move(file)) {}
-  bool write(std::span<const std::uint8_t> bytes) override {
-    return write_all(file_.get(), bytes).has_value();
-  }
-
- private:
-  UniqueFile file_;
-};
-
 }  // namespace
 
+bool WinOutputFile::write(std::span<const std::uint8_t> bytes) {
+  return write_all(file_.get(), bytes).has_value();
+}
+
 std::optional<std::uint64_t> WinUpdateFiles::file_size(const std::filesystem::path& file) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) ||
-      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return std::nullopt;
-  }
-  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return file_length(file);
 }
 
 bool WinUpdateFiles::read(const std::filesystem::path& file,
                           const std::function<void(std::span<const std::uint8_t>)>& chunk) {
-  UniqueFile in(CreateFileW(file.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!in) return false;
-  std::vector<std::uint8_t> buffer(65536);
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-      return false;
-    }
-    if (got == 0) return true;
-    chunk({buffer.data(), got});
-  }
+  return read_pieces(file, 65536, chunk).has_value();
 }
 
 std::unique_ptr<OutputFile> WinUpdateFiles::create(const std::filesystem::path& file) {

@@ -3,8 +3,19 @@
 // read, write and delete them meanwhile, and renames replace the target.
 
 #include "update/update_files.h"
+#include "win/base/handles.h"
 
 namespace tessivo::win {
+
+// Writes through an open file handle, which it closes.
+class WinOutputFile : public OutputFile {
+ public:
+  explicit WinOutputFile(UniqueFile file) : file_(std::move(file)) {}
+  bool write(std::span<const std::uint8_t> bytes) override;
+
+ private:
+  UniqueFile file_;
+};
 
 class WinUpdateFiles : public StdUpdateFiles {
  public:
