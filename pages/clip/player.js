@@ -211,12 +211,12 @@ class Player {
 
   captionKeys(chapter) {
     const roles = this.roles(chapter);
-    const spec = chapter.keys;
-    if (!spec) return [];
-    if (spec === '{hotkey}') return this.hotkeyNames();
-    const role = { '{askKey}': 'ask', '{translateKey}': 'translate', '{searchKey}': 'search' }[spec];
+    const keys = chapter.keys;
+    if (!keys) return [];
+    if (keys === '{hotkey}') return this.hotkeyNames();
+    const role = { '{askKey}': 'ask', '{translateKey}': 'translate', '{searchKey}': 'search' }[keys];
     if (role) return roles[role] && roles[role].key ? [roles[role].key] : [];
-    return spec.split('+');
+    return keys.split('+');
   }
   roles(chapter) {
     return buttonsFor(this.options.buttons, this.words.program, chapter.needs || []).roles;
