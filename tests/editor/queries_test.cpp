@@ -356,7 +356,6 @@ TEST_F(QueriesTest, ThePollEndsAHoldWhoseReleaseNeverCame) {
 // --- A button query's result ----------------------------------------------------------------
 
 TEST_F(QueriesTest, EachButtonResultOpensItsPlaceOrFallsBackAndTheEditorCloses) {
-  const std::string title_of_answer = "Answer: the picture didn't go";
   struct Case {
     const char* name;
     uint64_t button;
@@ -413,7 +412,7 @@ TEST_F(QueriesTest, EachButtonResultOpensItsPlaceOrFallsBackAndTheEditorCloses) 
        [](test::FakeHost& h) { h.browser_error = Error::message("No window."); },
        {"card_create(-800,350,-400,650)", "open_query_in_browser(https://www.google.com/ai)",
         "close_card", copy, "shell_open(https://www.google.com/ai?q=What%20is%20it%3F)", "hide"},
-       {{title_of_answer, "No window. " + kQuestionFieldHint}}},
+       {{"Answer: the picture didn't go", "No window. " + kQuestionFieldHint}}},
       {"images: the camera hint",
        3,
        failed_result("Too large."),

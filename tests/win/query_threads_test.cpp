@@ -1,5 +1,5 @@
 // The query threads for real: each posts exactly one result with its job's request number to
-// the window it names, and frees it when that window is gone.
+// the window it names, and frees it when that window is gone; the overlay's host names its own.
 #include "win/browser/query_threads.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "shell_fixtures.h"
 #include "win/base/handles.h"
 #include "win/overlay/overlay.h"
+#include "win/overlay/overlay_host.h"
 #include "win/overlay/overlay_results.h"
 
 namespace tessivo::win {
@@ -101,6 +102,26 @@ TEST_F(QueryThreads, ABodyWhoseWindowIsGoneEndsQuietly) {
   voice_question_thread(VoiceQuestionJob{picture(), gone, 46});
   MSG msg;
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, kQueryReady, kQueryReady, PM_REMOVE));
+}
+
+TEST_F(QueryThreads, TheOverlaysHostStartsBothForItsOwnWindow) {
+  OverlayHost host(window_.get());
+  ASSERT_TRUE(host.start_query_thread(picture(), button(Mode::images), 47));
+  auto result = next_result(10s);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->request, 47u);
+  const auto* browser = std::get_if<QueryResult::Browser>(&result->result->value);
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->url, kImageSearchUrl);
+
+  ASSERT_TRUE(host.start_voice_question_thread(picture(), 48));
+  result = next_result(10s);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->request, 48u);
+  browser = std::get_if<QueryResult::Browser>(&result->result->value);
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->url, kAiModeUrl);
+  EXPECT_FALSE(next_result(300ms));
 }
 
 }  // namespace
