@@ -68,10 +68,17 @@ inline std::string pattern_mismatch(const Image& picture, POINT origin) {
 }
 
 // The capture hotkey freezes the screen under the program's editor, then a drag selects `r`
-// (screen coordinates) and the pointer comes to rest at `rest`.
+// (screen coordinates, over the pattern) and the pointer comes to rest at `rest`. A hidden
+// overlay can stay on the X server's screen a moment longer: the screen must show the bare
+// pattern there again first, or the freeze takes the last editor's frame into its picture.
 inline void freeze_and_select(const Process& program, HWND overlay, const RECT& r, POINT rest) {
   using namespace std::chrono_literals;
   SetCursorPos(rest.x, rest.y);
+  const auto bare = [&](const test::ScreenImage& s) {
+    return s.at(r.left, r.top) == pattern_colour(r.left, r.top) &&
+           s.at(r.right - 1, r.bottom - 1) == pattern_colour(r.right - 1, r.bottom - 1);
+  };
+  ASSERT_TRUE(bare(test::screen_when(bare, 10s)));
   test::send_key(VK_SNAPSHOT);
   ASSERT_TRUE(test::pump_until([&] { return IsWindowVisible(overlay) != FALSE; }, 20s))
       << program.error_output();

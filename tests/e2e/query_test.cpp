@@ -87,15 +87,15 @@ fs::path path_of(std::string_view address) {
 class Queries : public ::testing::Test {
  protected:
   void SetUp() override {
+    Settings settings = Settings::default_for(0);
+    settings.buttons.push_back({"Lens", Mode::ai, kPrompt, std::string("q"), Icon::question});
+    fs::create_directories(box_.appdata / "Tessivo");
+    write_file(box_.appdata / "Tessivo" / "settings.toml", settings_file_text(settings));
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // for WIC
     SetCursorPos(kOverNothing.x, kOverNothing.y);
     auto pattern = start_pattern_window(box_, kPattern);
     ASSERT_TRUE(pattern) << pattern.error().text();
     pattern_ = std::move(*pattern);
-    Settings settings = Settings::default_for(0);
-    settings.buttons.push_back({"Lens", Mode::ai, kPrompt, std::string("q"), Icon::question});
-    fs::create_directories(box_.appdata / "Tessivo");
-    write_file(box_.appdata / "Tessivo" / "settings.toml", settings_file_text(settings));
     auto ready = start_ready_program(fs::path(TESSIVO_PROGRAM), box_);
     ASSERT_TRUE(ready) << ready.error().text();
     program_ = std::move(ready->process);

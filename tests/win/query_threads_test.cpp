@@ -105,22 +105,19 @@ TEST_F(QueryThreads, ABodyWhoseWindowIsGoneEndsQuietly) {
 }
 
 TEST_F(QueryThreads, TheOverlaysHostStartsBothForItsOwnWindow) {
+  // The address of the next result, when it is a page for the browser window with `request`.
+  const auto next_address = [&](uint64_t request) -> std::optional<std::string> {
+    auto result = next_result(10s);
+    if (!result || result->request != request || !result->result) return std::nullopt;
+    const auto* browser = std::get_if<QueryResult::Browser>(&result->result->value);
+    if (!browser) return std::nullopt;
+    return browser->url;
+  };
   OverlayHost host(window_.get());
   ASSERT_TRUE(host.start_query_thread(picture(), button(Mode::images), 47));
-  auto result = next_result(10s);
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->request, 47u);
-  const auto* browser = std::get_if<QueryResult::Browser>(&result->result->value);
-  ASSERT_TRUE(browser);
-  EXPECT_EQ(browser->url, kImageSearchUrl);
-
+  EXPECT_EQ(next_address(47), std::string(kImageSearchUrl));
   ASSERT_TRUE(host.start_voice_question_thread(picture(), 48));
-  result = next_result(10s);
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->request, 48u);
-  browser = std::get_if<QueryResult::Browser>(&result->result->value);
-  ASSERT_TRUE(browser);
-  EXPECT_EQ(browser->url, kAiModeUrl);
+  EXPECT_EQ(next_address(48), std::string(kAiModeUrl));
   EXPECT_FALSE(next_result(300ms));
 }
 
