@@ -110,7 +110,7 @@ void Editor::close() {
   // Taken out first: what hiding the window sends back must find no session.
   EditorSession closing = std::move(*session);
   session.reset();
-  // A spoken question in progress is cancelled here once spoken questions exist.
+  if (closing.spoken_question) host_->abort_voice_question();
   remembered_colour = closing.colour_index;
   remembered_width = closing.width;
   for (uint32_t id = 1; id <= kTimerCount; ++id) host_->kill_timer(id);
@@ -146,6 +146,7 @@ void Editor::escape() {
       s.spoken_question.reset();
       host_->kill_timer(kDotTimer);
       host_->kill_timer(kVoiceWatchdogTimer);
+      host_->abort_voice_question();
     }
     invalidate_chrome();
     return;
@@ -435,8 +436,10 @@ void Editor::timer(uint32_t id) {
       invalidate_chrome();
       break;
     case kHoldTimer:
-      // The hold is taken out; it becomes a spoken question once those exist.
-      s.hold = {};
+      hold_expired();
+      break;
+    case kHoldPollTimer:
+      poll_hold();
       break;
     case kToastTimer:
       s.toast.reset();
@@ -449,7 +452,13 @@ void Editor::timer(uint32_t id) {
         host_->set_timer(kCaretTimer, kCaretBlinkMs);
       }
       break;
-    default:  // the hold poll, the dot and the watchdog come with their features
+    case kDotTimer:
+      blink_dot();
+      break;
+    case kVoiceWatchdogTimer:
+      voice_watchdog();
+      break;
+    default:
       break;
   }
 }
@@ -547,9 +556,7 @@ void Editor::toast(PanelItem anchor, std::string text) {
   invalidate_chrome();
 }
 
-// Until the queries and masking exist, their results are only freed.
-void Editor::on_query_result(uint64_t, std::unique_ptr<QueryResult>) {}
-void Editor::on_voice_event(std::unique_ptr<VoiceEvent>) {}
+// Until masking exists, its results are only freed.
 void Editor::on_mask_result(uint64_t, std::unique_ptr<MaskResult>) {}
 
 void Editor::on_result(OverlayResult result) {

@@ -125,11 +125,16 @@ class Editor {
   void record();
   void mask();
   void copy_text();
+  // A tap on a query button: the selection goes to the button's thread, one request at a time.
   void send_query(uint64_t button);
-  // A chat-mode query button's key or mouse button went down.
+  // A chat-mode query button's key or mouse button went down: held 350 ms it asks aloud.
   void hold_query(uint64_t button, HoldKind kind, uint16_t key);
-  // The held key or mouse button of a query button was let go.
+  // The held key or mouse button of a query button was let go (or found up).
   void release_hold(HoldKind kind, uint16_t key);
+  // A button query whose picture did not go: the picture on the clipboard, Google's plain page
+  // (`address`) in the default browser, and the error notice with a hint where to paste.
+  void paste_hint(std::string_view address, std::string_view title, std::string_view text,
+                  Mode mode);
 
   // The worker threads' results. Each takes the box and frees it.
   void on_query_result(uint64_t request, std::unique_ptr<QueryResult> result);
@@ -142,6 +147,18 @@ class Editor {
   // Recomputes the hover window from the cursor for a press or release of Ctrl.
   void refresh_hover(uint32_t virtual_key);
   void escape();
+  // The query results: of the button query in flight, and of the spoken question's page.
+  void on_button_result(QueryResult result);
+  void on_spoken_question_result(QueryResult result);
+  // The timers of a hold and a spoken question.
+  void hold_expired();
+  void poll_hold();
+  void blink_dot();
+  void voice_watchdog();
+  // The spoken question goes with its dot and watchdog timers; the page is not told.
+  void drop_spoken_question();
+  // The selection in screen coordinates, while it is valid.
+  std::optional<IntRect> selection_on_screen() const;
   std::optional<IntRect> window_under_cursor() const;
   IntPoint cursor_in_image() const;
 

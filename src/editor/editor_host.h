@@ -21,6 +21,8 @@
 #include "draw/pixmap.h"
 #include "image/image.h"
 #include "panel/panel.h"
+#include "query/records.h"
+#include "settings/settings.h"
 #include "shell/file_names.h"
 
 namespace tessivo {
@@ -140,6 +142,32 @@ class EditorHost {
   // in screen coordinates; the recorder reports its own failures.
   virtual void start_recording(const IntRect& region, const IntRect& panel, const IntRect& monitor,
                                float scale) = 0;
+  // Queries and the spoken question.
+  // Starts the query thread, or the spoken question's, on a thread of its own; its result
+  // comes back to this host's window with `request` (Editor::on_query_result). The error
+  // when no thread could start.
+  virtual Result<void> start_query_thread(Image picture, QueryButton button, uint64_t request) = 0;
+  virtual Result<void> start_voice_question_thread(Image picture, uint64_t request) = 0;
+  // The query in a browser window of the program, beside the selection (screen coordinates);
+  // a Voice request goes out naming this host's window for its page's reports. The error's
+  // text when no browser window can be made.
+  virtual Result<void> open_query_in_browser(std::string_view address, QueryRequest request,
+                                             std::optional<IntRect> selection) = 0;
+  // The page written to a temporary file and opened in the default browser.
+  virtual Result<void> open_in_default_browser(std::string_view html) = 0;
+  // An address opened by association: the default browser.
+  virtual Result<void> shell_open(std::string_view target) = 0;
+  // The answer card beside the selection (screen coordinates), and its end.
+  virtual void card_create(const IntRect& selection) = 0;
+  virtual void close_card() = 0;
+  // Tell the spoken question's page to stop listening and send, or to give up.
+  virtual void stop_voice_question() = 0;
+  virtual void abort_voice_question() = 0;
+  virtual void play_listening_sound() = 0;
+  // Whether the key or mouse button (a virtual key) is down at this moment, whatever the
+  // messages said; and whether the left and right mouse buttons are swapped.
+  virtual bool key_down_now(uint32_t virtual_key) = 0;
+  virtual bool mouse_buttons_swapped() = 0;
   // What the panels show of the rest of the program.
   // The privacy model's downloads: bytes done over bytes in all (0 while the total is 0) while
   // they are neither off nor finished; nothing when they are off or the model is ready.

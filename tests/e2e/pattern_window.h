@@ -3,6 +3,7 @@
 // whose every pixel's colour names its own screen position, so that a picture taken of it
 // shows any offset, flip or mix-up of rows and columns.
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
@@ -64,6 +65,27 @@ inline std::string pattern_mismatch(const Image& picture, POINT origin) {
     }
   }
   return {};
+}
+
+// The capture hotkey freezes the screen under the program's editor, then a drag selects `r`
+// (screen coordinates, over the pattern) and the pointer comes to rest at `rest`. A hidden
+// overlay can stay on the X server's screen a moment longer: the screen must show the bare
+// pattern there again first, or the freeze takes the last editor's frame into its picture.
+inline void freeze_and_select(const Process& program, HWND overlay, const RECT& r, POINT rest) {
+  using namespace std::chrono_literals;
+  SetCursorPos(rest.x, rest.y);
+  const auto bare = [&](const test::ScreenImage& s) {
+    return s.at(r.left, r.top) == pattern_colour(r.left, r.top) &&
+           s.at(r.right - 1, r.bottom - 1) == pattern_colour(r.right - 1, r.bottom - 1);
+  };
+  ASSERT_TRUE(bare(test::screen_when(bare, 10s)));
+  test::send_key(VK_SNAPSHOT);
+  ASSERT_TRUE(test::pump_until([&] { return IsWindowVisible(overlay) != FALSE; }, 20s))
+      << program.error_output();
+  ASSERT_TRUE(test::pump_until([&] { return GetForegroundWindow() == overlay; }, 10s));
+  test::drag({r.left, r.top}, {(r.left + r.right) / 2, (r.top + r.bottom) / 2},
+             {r.right, r.bottom});
+  test::send_mouse(rest);
 }
 
 }  // namespace tessivo::e2e

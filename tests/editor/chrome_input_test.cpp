@@ -43,6 +43,13 @@ constexpr IntPoint kCopyText{1028, 548};
 constexpr IntPoint kSave{1028, 580};
 constexpr IntPoint kFourthSwatch{894, 671};  // the palette (797, 652)-(1017, 690) once open
 
+// A hold as "hold(button, mouse)" or "hold(button, key K)".
+std::string hold_text(const HoldState& hold) {
+  return "hold(" + std::to_string(hold.button) + ", " +
+         (hold.kind == HoldKind::Mouse ? std::string("mouse") : "key " + std::to_string(hold.key)) +
+         ")";
+}
+
 class ChromeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -172,9 +179,9 @@ TEST_F(ChromeTest, PressesOnTheButtons) {
       {kRectangle, {}, Tool::Rectangle, false, false},
       {kPalette, {}, Tool::None, true, false},
       {kUndo, {}, Tool::None, false, false},
-      {kAskGoogle, {"hold_query(0, 1, 0)"}, Tool::None, false, true},  // chat: held
-      {kTranslate, {"send_query(1)"}, Tool::None, false, false},
-      {kImages, {"send_query(2)"}, Tool::None, false, false},
+      {kAskGoogle, {"hold(0, mouse)"}, Tool::None, false, true},  // chat: held
+      {kTranslate, {"start_query_thread"}, Tool::None, false, false},
+      {kImages, {"start_query_thread"}, Tool::None, false, false},
       {kMask, {"mask"}, Tool::None, false, false},
       // The built ways out, by the host's first call: a failing clipboard and folder keep the
       // editor open.
@@ -189,6 +196,7 @@ TEST_F(ChromeTest, PressesOnTheButtons) {
     if (!host.calls.empty())
       made.push_back(host.calls.front().substr(0, host.calls.front().find('(')));
     if (!host.text_readings.empty()) made.push_back("start_text_reading");
+    if (s().hold.kind == HoldKind::Mouse) made.push_back(hold_text(s().hold));
     editor_stub_calls().clear();
     host.calls.clear();
     host.text_readings.clear();
@@ -199,6 +207,7 @@ TEST_F(ChromeTest, PressesOnTheButtons) {
     s().tool = Tool::None;
     s().palette_shown = false;
     s().busy = PanelItem::none();
+    s().pending_query.reset();  // a query button's press sent one
     calls();
     move(c.at);
     editor.mouse_down(c.at.x, c.at.y);
@@ -316,15 +325,18 @@ TEST_F(ChromeTest, NothingOnTheButtonsWhileNotIdle) {
     s().spoken_question.reset();
     s().busy = PanelItem::none();
     if (busy == std::string("query")) s().pending_query = PendingQuery{{}, 1, 1};
-    if (busy == std::string("hold")) s().hold = {0, HoldKind::Mouse, 0};
+    // A key hold: the clicks' releases end mouse holds only.
+    if (busy == std::string("hold")) s().hold = {0, HoldKind::Key, 'G'};
     if (busy == std::string("question")) s().spoken_question = SpokenQuestion{};
     if (busy == std::string("mask")) s().busy = PanelItem::of(Kind::Mask);
     editor_stub_calls().clear();
+    host.calls.clear();
     for (const IntPoint p : {kRectangle, kCopy, kAskGoogle, kPalette, kClose}) click(p);
     for (const uint32_t key : {uint32_t('R'), uint32_t('T'), uint32_t('G'), kKeyReturn}) {
       editor.key_down(key, false);
     }
     EXPECT_TRUE(editor_stub_calls().empty());
+    EXPECT_TRUE(host.calls.empty());
     ASSERT_TRUE(editor.session);
     EXPECT_EQ(s().tool, Tool::None);
     EXPECT_FALSE(s().palette_shown);
@@ -344,13 +356,13 @@ TEST_F(ChromeTest, KeysReachToolsAndButtons) {
       {'R', true, {}, {}, Tool::Rectangle},  // an auto-repeat toggles as well
       {'R', false, {kKeyShift}, {}, Tool::Rectangle},
       {'N', false, {}, {}, Tool::Text},
-      {97, false, {}, {}, Tool::Arrow},                        // keypad 1 is the code of "a"
-      {0x70, false, {}, {}, Tool::Pencil},                     // F1 is the code of "p"
-      {'G', false, {}, {"hold_query(0, 0, 71)"}, Tool::None},  // chat: a hold by key
-      {'G', true, {}, {}, Tool::None},                         // once, not on repeats
-      {'T', false, {}, {"send_query(1)"}, Tool::None},
-      {'T', true, {}, {"send_query(1)"}, Tool::None},
-      {'I', false, {}, {"send_query(2)"}, Tool::None},
+      {97, false, {}, {}, Tool::Arrow},                   // keypad 1 is the code of "a"
+      {0x70, false, {}, {}, Tool::Pencil},                // F1 is the code of "p"
+      {'G', false, {}, {"hold(0, key 71)"}, Tool::None},  // chat: a hold by key
+      {'G', true, {}, {}, Tool::None},                    // once, not on repeats
+      {'T', false, {}, {"start_query_thread(Translate, "}, Tool::None},
+      {'T', true, {}, {"start_query_thread(Translate, "}, Tool::None},
+      {'I', false, {}, {"start_query_thread(Search by image in Google, "}, Tool::None},
       {'X', false, {}, {}, Tool::None},
       {'1', false, {}, {}, Tool::None},
       {'M', false, {kKeyControl}, {"mask"}, Tool::None},  // Ctrl rows before tool letters
@@ -360,10 +372,16 @@ TEST_F(ChromeTest, KeysReachToolsAndButtons) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.key) + (c.repeat ? " repeat" : ""));
     s().tool = Tool::None;
+    s().hold = {};
+    s().pending_query.reset();
     editor_stub_calls().clear();
+    host.calls.clear();
     host.keys = c.held;
     editor.key_down(c.key, c.repeat);
-    EXPECT_EQ(editor_stub_calls(), c.calls);
+    std::vector<std::string> made = editor_stub_calls();
+    for (const std::string& call : host.calls) made.push_back(call.substr(0, call.find(", ") + 2));
+    if (s().hold.kind != HoldKind::None) made.push_back(hold_text(s().hold));
+    EXPECT_EQ(made, c.calls);
     EXPECT_EQ(s().tool, c.tool);
   }
   // Held down, a tool's letter turns the tool on and off with each repeat.

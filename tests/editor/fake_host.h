@@ -201,6 +201,29 @@ class FakeHost final : public EditorHost {
   std::map<std::u16string, std::vector<uint8_t>> files;  // what exists, with its bytes
   int names_taken_meanwhile = 0;  // free names another program takes before the creation
   std::vector<std::pair<std::u16string, bool>> saved_notices;  // path, copied
+  // Queries and the spoken question; each call is logged in `calls` too. A set error makes
+  // the call fail.
+  struct QueryStart {
+    Image picture;
+    std::optional<QueryButton> button;  // none for a spoken question
+    uint64_t request = 0;
+  };
+  std::vector<QueryStart> query_starts;
+  std::optional<Error> thread_error;
+  struct BrowserOpening {
+    std::string address;
+    QueryRequest request;
+    std::optional<IntRect> selection;
+  };
+  std::vector<BrowserOpening> browser_openings;
+  std::optional<Error> browser_error;
+  std::vector<std::string> default_browser_pages;
+  std::optional<Error> default_browser_error;
+  std::vector<std::string> shell_opened;
+  std::optional<Error> shell_error;
+  std::set<uint32_t> keys_now;  // what GetAsyncKeyState would see down
+  bool buttons_swapped = false;
+  std::vector<uint32_t> polled;  // the virtual keys asked about, in order
 
   Result<FrozenScreen> grab_screen() override {
     ++grabs;
@@ -325,6 +348,50 @@ class FakeHost final : public EditorHost {
   }
   std::optional<std::string> clipboard_text() override { return clipboard_text_value; }
   void print_error_line(std::string_view text) override { printed.emplace_back(text); }
+  Result<void> start_query_thread(Image picture, QueryButton button, uint64_t request) override {
+    calls.push_back("start_query_thread(" + button.name + ", " + std::to_string(request) + ")");
+    if (thread_error) return std::unexpected(*thread_error);
+    query_starts.push_back({std::move(picture), std::move(button), request});
+    return {};
+  }
+  Result<void> start_voice_question_thread(Image picture, uint64_t request) override {
+    calls.push_back("start_voice_question_thread(" + std::to_string(request) + ")");
+    if (thread_error) return std::unexpected(*thread_error);
+    query_starts.push_back({std::move(picture), std::nullopt, request});
+    return {};
+  }
+  Result<void> open_query_in_browser(std::string_view address, QueryRequest request,
+                                     std::optional<IntRect> selection) override {
+    calls.push_back("open_query_in_browser(" + std::string(address) + ")");
+    if (browser_error) return std::unexpected(*browser_error);
+    browser_openings.push_back({std::string(address), std::move(request), selection});
+    return {};
+  }
+  Result<void> open_in_default_browser(std::string_view html) override {
+    calls.push_back("open_in_default_browser");
+    if (default_browser_error) return std::unexpected(*default_browser_error);
+    default_browser_pages.emplace_back(html);
+    return {};
+  }
+  Result<void> shell_open(std::string_view target) override {
+    calls.push_back("shell_open(" + std::string(target) + ")");
+    if (shell_error) return std::unexpected(*shell_error);
+    shell_opened.emplace_back(target);
+    return {};
+  }
+  void card_create(const IntRect& r) override {
+    calls.push_back("card_create(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                    std::to_string(r.right) + "," + std::to_string(r.bottom) + ")");
+  }
+  void close_card() override { calls.push_back("close_card"); }
+  void stop_voice_question() override { calls.push_back("stop_voice_question"); }
+  void abort_voice_question() override { calls.push_back("abort_voice_question"); }
+  void play_listening_sound() override { calls.push_back("play_listening_sound"); }
+  bool key_down_now(uint32_t virtual_key) override {
+    polled.push_back(virtual_key);
+    return keys_now.contains(virtual_key);
+  }
+  bool mouse_buttons_swapped() override { return buttons_swapped; }
 
   // Moves the clock on, firing every timer that falls due on the way, in time order.
   void advance(Editor& editor, uint64_t milliseconds) {

@@ -1,5 +1,5 @@
 // The query threads for real: each posts exactly one result with its job's request number to
-// the window it names, and frees it when that window is gone.
+// the window it names, and frees it when that window is gone; the overlay's host names its own.
 #include "win/browser/query_threads.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "shell_fixtures.h"
 #include "win/base/handles.h"
 #include "win/overlay/overlay.h"
+#include "win/overlay/overlay_host.h"
 #include "win/overlay/overlay_results.h"
 
 namespace tessivo::win {
@@ -101,6 +102,23 @@ TEST_F(QueryThreads, ABodyWhoseWindowIsGoneEndsQuietly) {
   voice_question_thread(VoiceQuestionJob{picture(), gone, 46});
   MSG msg;
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, kQueryReady, kQueryReady, PM_REMOVE));
+}
+
+TEST_F(QueryThreads, TheOverlaysHostStartsBothForItsOwnWindow) {
+  // The address of the next result, when it is a page for the browser window with `request`.
+  const auto next_address = [&](uint64_t request) -> std::optional<std::string> {
+    auto result = next_result(10s);
+    if (!result || result->request != request || !result->result) return std::nullopt;
+    const auto* browser = std::get_if<QueryResult::Browser>(&result->result->value);
+    if (!browser) return std::nullopt;
+    return browser->url;
+  };
+  OverlayHost host(window_.get());
+  ASSERT_TRUE(host.start_query_thread(picture(), button(Mode::images), 47));
+  EXPECT_EQ(next_address(47), std::string(kImageSearchUrl));
+  ASSERT_TRUE(host.start_voice_question_thread(picture(), 48));
+  EXPECT_EQ(next_address(48), std::string(kAiModeUrl));
+  EXPECT_FALSE(next_result(300ms));
 }
 
 }  // namespace

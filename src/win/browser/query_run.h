@@ -1,10 +1,14 @@
 #pragma once
-// Running a query in a browser window: the page's script, its reports, and the failures.
+// Running a query in a browser window: the page's script, its reports, and the failures, and
+// what the editor reaches of it.
 
 #include <windows.h>
 
+#include <optional>
 #include <string_view>
 
+#include "base/error.h"
+#include "base/rect.h"
 #include "query/records.h"
 #include "win/webview/webview2.h"
 
@@ -20,5 +24,16 @@ HRESULT on_page_message(HWND window, wv2::ICoreWebView2WebMessageReceivedEventAr
 void fail_query(HWND window, QueryRequest request, std::string_view text);
 // Tells the user of a failed request; `owner` owns the clipboard for the picture.
 void report_query_failure(QueryRequest request, std::string_view text, HWND owner);
+
+// Shows the query in a browser window of the program beside the selection (screen
+// coordinates), or keeps the window hidden for an answer card; the error's text when no browser
+// window can be made or navigated, the request being dropped then.
+Result<void> open_query_in_browser(std::string_view address, QueryRequest request,
+                                   std::optional<IntRect> selection);
+// The user let go of a spoken question: its page stops listening and sends. Nothing without one.
+void stop_voice_question();
+// The spoken question is cancelled: its page is told and a hidden window goes. Nothing without
+// one; nothing is posted back to the editor.
+void abort_voice_question();
 
 }  // namespace tessivo::win

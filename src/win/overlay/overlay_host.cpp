@@ -9,14 +9,19 @@
 #include "win/base/error.h"
 #include "win/base/files.h"
 #include "win/base/text.h"
+#include "win/browser/query_run.h"
+#include "win/browser/query_threads.h"
 #include "win/capture/capture.h"
+#include "win/card/card.h"
 #include "win/clipboard/clipboard.h"
 #include "win/models/models.h"
 #include "win/ocr/ocr_thread.h"
 #include "win/record/record.h"
 #include "win/shell/dialogs.h"
 #include "win/shell/file_names.h"
+#include "win/shell/open.h"
 #include "win/shell/paths.h"
+#include "win/shell/sound.h"
 
 namespace tessivo::win {
 namespace {
@@ -247,5 +252,41 @@ void OverlayHost::move_composition_window(int32_t x, int32_t y) {
 std::optional<std::string> OverlayHost::clipboard_text() { return win::clipboard_text(window_); }
 
 void OverlayHost::print_error_line(std::string_view text) { win::print_error_line(text); }
+Result<void> OverlayHost::start_query_thread(Image picture, QueryButton button, uint64_t request) {
+  return win::start_query_thread(
+      QueryJob{std::move(picture), std::move(button), handle(), request});
+}
+
+Result<void> OverlayHost::start_voice_question_thread(Image picture, uint64_t request) {
+  return win::start_voice_question_thread(VoiceQuestionJob{std::move(picture), handle(), request});
+}
+
+Result<void> OverlayHost::open_query_in_browser(std::string_view address, QueryRequest request,
+                                                std::optional<IntRect> selection) {
+  if (request.kind == QueryKind::Voice) request.overlay = handle();
+  return win::open_query_in_browser(address, std::move(request), selection);
+}
+
+Result<void> OverlayHost::open_in_default_browser(std::string_view html) {
+  return win::open_in_default_browser(html);
+}
+
+Result<void> OverlayHost::shell_open(std::string_view target) { return win::shell_open(target); }
+
+void OverlayHost::card_create(const IntRect& selection) { win::card_create(selection); }
+
+void OverlayHost::close_card() { win::close_card(); }
+
+void OverlayHost::stop_voice_question() { win::stop_voice_question(); }
+
+void OverlayHost::abort_voice_question() { win::abort_voice_question(); }
+
+void OverlayHost::play_listening_sound() { win::play_listening_sound(); }
+
+bool OverlayHost::key_down_now(uint32_t virtual_key) {
+  return (GetAsyncKeyState(int(virtual_key)) & 0x8000) != 0;
+}
+
+bool OverlayHost::mouse_buttons_swapped() { return GetSystemMetrics(SM_SWAPBUTTON) != 0; }
 
 }  // namespace tessivo::win

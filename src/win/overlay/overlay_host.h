@@ -1,7 +1,8 @@
 #pragma once
 // The editor's host on the overlay window, and the session's back buffer: a GDI canvas as large
 // as the virtual screen with the fonts its texts are drawn in. The host's ways out are the
-// clipboard, the shell's dialog and names, the shared file calls, the notices and the recorder.
+// clipboard, the shell's dialog and names, the shared file calls, the notices and the recorder;
+// a query's are its threads, the browser windows, the answer card and the default browser.
 
 #include <windows.h>
 
@@ -86,8 +87,22 @@ class OverlayHost final : public EditorHost {
   void move_composition_window(int32_t x, int32_t y) override;
   std::optional<std::string> clipboard_text() override;
   void print_error_line(std::string_view text) override;
+  Result<void> start_query_thread(Image picture, QueryButton button, uint64_t request) override;
+  Result<void> start_voice_question_thread(Image picture, uint64_t request) override;
+  Result<void> open_query_in_browser(std::string_view address, QueryRequest request,
+                                     std::optional<IntRect> selection) override;
+  Result<void> open_in_default_browser(std::string_view html) override;
+  Result<void> shell_open(std::string_view target) override;
+  void card_create(const IntRect& selection) override;
+  void close_card() override;
+  void stop_voice_question() override;
+  void abort_voice_question() override;
+  void play_listening_sound() override;
+  bool key_down_now(uint32_t virtual_key) override;
+  bool mouse_buttons_swapped() override;
 
  private:
+  WindowHandle handle() const { return reinterpret_cast<WindowHandle>(window_); }
   HWND window_;
 };
 
