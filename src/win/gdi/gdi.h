@@ -67,6 +67,27 @@ using UniqueFont = Unique<FontTraits>;
 // character height (not a cell height), semibold (600) or normal (400), ClearType quality.
 Result<UniqueFont> create_ui_font(int32_t pixel_height, bool semibold);
 
+// Many GDI calls fail without setting an error code: the caller clears the last error before
+// such a call, and `fallback` stands in when the call left none, so that a failure never reads
+// as "The operation completed successfully".
+Error gdi_error(DWORD fallback);
+
+// The screen's device context (GetDC of no window), released when it goes.
+class ScreenDc {
+ public:
+  ScreenDc();
+  ~ScreenDc();
+  ScreenDc(const ScreenDc&) = delete;
+  ScreenDc& operator=(const ScreenDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+// SRCCOPY | CAPTUREBLT: the screen's layered windows included.
+inline constexpr DWORD kSrcCopyCaptureBlt = 0x40CC0020;
+
 // DeleteObject on a font, brush or bitmap the caller holds; nothing for null.
 void delete_gdi_object(HGDIOBJ handle);
 
