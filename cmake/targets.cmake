@@ -6,7 +6,9 @@
 #   tests/<area>/*_host_test.cpp-> host only (tests that call host tools or oracles)
 #   tests/win/*_test.cpp        -> one Windows test executable per file
 #   tests/e2e/*_test.cpp        -> one Windows executable per file, driving tessivo.exe
-# A Windows test file holding the line "// ctest: desktop" gets RESOURCE_LOCK desktop.
+# A Windows test file holding the line "// ctest: desktop" gets RESOURCE_LOCK desktop; one
+# holding "// ctest: microphone" (the tests' PulseAudio microphone) gets RESOURCE_LOCK
+# microphone instead (one lock a file: the test discovery cannot pass a list).
 # Video files: each program links one implementation through one small file of its own,
 # never through a library (so no name is defined twice): tessivo_video_implementation below.
 # Windows test programs and tools get Media Foundation unless their file holds the line
@@ -33,7 +35,7 @@ endfunction()
 
 # tessivo_add_gtest(<name> SOURCES ... LIBS ... [DESKTOP])
 function(tessivo_add_gtest name)
-  cmake_parse_arguments(arg "DESKTOP" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "DESKTOP;MICROPHONE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE tessivo_options ${arg_LIBS} dep::gmock dep::gtest)
   tessivo_test_definitions(${name})
@@ -42,6 +44,8 @@ function(tessivo_add_gtest name)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/win_main.cpp)
     if(arg_DESKTOP)
       list(APPEND properties RESOURCE_LOCK desktop)
+    elseif(arg_MICROPHONE)
+      list(APPEND properties RESOURCE_LOCK microphone)
     endif()
   else()
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/host_main.cpp)
@@ -61,8 +65,9 @@ function(tessivo_file_marker file marker when otherwise out)
 endfunction()
 
 function(tessivo_is_desktop_test file out)
-  tessivo_file_marker(${file} "// ctest: desktop" DESKTOP "" result)
-  set(${out} "${result}" PARENT_SCOPE)
+  tessivo_file_marker(${file} "// ctest: desktop" DESKTOP "" desktop)
+  tessivo_file_marker(${file} "// ctest: microphone" MICROPHONE "" microphone)
+  set(${out} "${desktop}${microphone}" PARENT_SCOPE)
 endfunction()
 
 # tessivo_video_implementation(<target> MEDIA_FOUNDATION|STAND_IN): the file that chooses the

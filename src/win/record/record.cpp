@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "geometry/scale.h"
 #include "record/area.h"
 #include "record/recording.h"
 #include "text/text.h"

@@ -7,9 +7,10 @@
 #include "editor/panels.h"
 #include "geometry/scale.h"
 #include "win/app/notices.h"
-#include "win/app/settings_in_force.h"
+#include "win/app/app_state.h"
 #include "win/base/error.h"
 #include "win/base/text.h"
+#include "win/record/record.h"
 #include "win/record/record_state.h"
 
 namespace tessivo::win {
