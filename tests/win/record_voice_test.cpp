@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "../support/test_support.h"
 #include "../support/video_tools.h"
 #include "win/base/text.h"
+#include "record_events.h"
+#include "win/grab/grab.h"
 #include "win/voice/voice.h"
 
 namespace tessivo::win {
@@ -41,9 +44,7 @@ class Feeder {
     stop_ = true;
     thread_.join();
   }
-  double seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
+  std::chrono::steady_clock::time_point start() const { return start_; }
   bool opened() const { return opened_; }
 
  private:
@@ -87,52 +88,72 @@ class PipeMicrophone : public ::testing::Test {
   HRESULT com_ = E_FAIL;
 };
 
-TEST_F(PipeMicrophone, MeasureWhatArrives) {
-  std::printf("sources: %s\n", pactl({"list", "short", "sources"}).c_str());
-  std::printf("info: %s\n", pactl({"info"}).c_str());
+// The pitch of the tone in a stretch of samples, from its zero crossings; 0 for silence.
+double pitch_of(const std::vector<int16_t>& samples, double from, double to) {
+  const auto first = std::size_t(from * 48000), last = std::size_t(to * 48000);
+  if (last > samples.size()) return -1;
+  int crossings = 0;
+  bool sound = false;
+  for (std::size_t i = first + 1; i < last; ++i) {
+    sound |= samples[i] != 0;
+    crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+  }
+  return sound ? crossings / (2 * (to - from)) : 0;
+}
+
+std::vector<int16_t> samples_in(const std::string& bytes) {
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+// Recorded from feed time 1 s: the microphone switched on at 3 s, a pause from 5 s to 7 s and
+// the stop at 9 s. The voice holds 2 s of silence, then what was fed from 3 s to 5 s and from
+// 7 s to 9 s, each at its recorded time; the mixed video carries the same.
+TEST_F(PipeMicrophone, TheVoiceSitsAtTheRecordedTimesAcrossAPauseAndALateMicrophone) {
+  TESSIVO_REQUIRE_VIDEO_TOOL(VideoTool::Ffmpeg);
+  const auto dir = test::fresh_dir();
+  test::RecordingEventWindow events;
+  auto shared = std::make_shared<RecordingShared>(false);
   Feeder feeder;
-  CoreAudioMicrophone microphone;
-  ASSERT_TRUE(microphone.open());
-  std::vector<int16_t> samples;
-  const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < 3s) {
-    ASSERT_TRUE(microphone.read(samples));
-    Sleep(10);
+  RecordingJob job{dir / "recording.mp4", shared, {0, 0, 64, 64}, 64, 64,
+                   {-200, -200, -100, -100}, events.get(), 1};
+  ASSERT_TRUE(start_recording_thread(job));
+  const auto at = [&](double s) {
+    std::this_thread::sleep_until(feeder.start() + std::chrono::microseconds(int64_t(s * 1e6)));
+    return std::chrono::steady_clock::now();
+  };
+  shared->start(at(1));
+  at(3);
+  shared->microphone_on = true;
+  shared->pause(at(5));
+  shared->resume(at(7));
+  at(9);
+  shared->stop = true;
+  const auto event = events.wait(30s);
+  ASSERT_TRUE(event);
+  EXPECT_TRUE(feeder.opened());
+  EXPECT_FALSE(event->sound_problem) << *event->sound_problem;
+  const auto* recording = std::get_if<Recording>(&event->result);
+  ASSERT_TRUE(recording);
+  EXPECT_EQ(recording->voice, dir / "voice.pcm");
+  EXPECT_NEAR(recording->seconds, 6, 0.1);
+
+  const std::vector<int16_t> voice = samples_in(test::read_file(dir / "voice.pcm"));
+  EXPECT_NEAR(double(voice.size()) / 48000, 6, 0.2);
+  const std::string mixed_path = test::tool_path(dir / "mixed.raw");
+  run_video_tool(VideoTool::Ffmpeg, {"-v", "error", "-y", "-i", test::tool_path(recording->path),
+                                     "-map", "0:a", "-f", "s16le", "-ac", "1", "-ar", "48000",
+                                     mixed_path});
+  const std::vector<int16_t> mixed = samples_in(test::read_file(dir / "mixed.raw"));
+  const struct {
+    double recorded;  // the middle of a stretch of the voice
+    double pitch;     // what was fed then
+  } expected[] = {{0.5, 0}, {1.5, 0}, {2.5, 1000}, {3.5, 1200}, {4.5, 1800}, {5.5, 2000}};
+  for (const auto& e : expected) {
+    EXPECT_NEAR(pitch_of(voice, e.recorded - 0.2, e.recorded + 0.2), e.pitch, 30) << e.recorded;
+    EXPECT_NEAR(pitch_of(mixed, e.recorded - 0.2, e.recorded + 0.2), e.pitch, 30) << e.recorded;
   }
-  int peak = 0;
-  for (auto s : samples) peak = std::max(peak, std::abs(int(s)));
-  std::printf("fifo opened %d; in 3 s: %zu samples, peak %d\n", int(feeder.opened()),
-              samples.size(), peak);
-  // Unload the source while the stream is open: what does the stream do?
-  std::string modules = pactl({"list", "short", "modules"});
-  std::printf("modules: %s\n", modules.c_str());
-  std::size_t at = modules.find("module-pipe-source");
-  std::string id;
-  if (at != std::string::npos) {
-    std::size_t line = modules.rfind('\n', at);
-    line = line == std::string::npos ? 0 : line + 1;
-    id = modules.substr(line, modules.find('\t', line) - line);
-  }
-  std::printf("unloading %s: %s\n", id.c_str(), pactl({"unload-module", id}).c_str());
-  samples.clear();
-  for (int i = 0; i < 100; ++i) {
-    auto r = microphone.read(samples);
-    if (!r) {
-      std::printf("read failed after %d rounds: %s\n", i, r.error().text().c_str());
-      break;
-    }
-    Sleep(10);
-  }
-  std::printf("after unload: %zu samples\n", samples.size());
-  std::printf("sources after: %s\n", pactl({"list", "short", "source-outputs"}).c_str());
-  microphone.close();
-  // A new open after the unload
-  auto again = microphone.open();
-  std::printf("open again: %s\n", again ? "ok" : again.error().text().c_str());
-  microphone.close();
-  pactl({"load-module", "module-pipe-source", "source_name=pipe_source", "file=" + kFifo.substr(2),
-         "format=s16le", "rate=48000", "channels=1"});
-  std::printf("sources reloaded: %s\n", pactl({"list", "short", "sources"}).c_str());
 }
 
 }  // namespace
