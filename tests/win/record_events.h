@@ -9,15 +9,14 @@
 
 #include "record/recording.h"
 #include "win/app/messages.h"
+#include "shell_fixtures.h"
 #include "win/base/handles.h"
 
 namespace tessivo::test {
 
 class RecordingEventWindow {
  public:
-  RecordingEventWindow()
-      : window_(CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                nullptr, nullptr)) {}
+  RecordingEventWindow() : window_(make_message_window(L"recording events")) {}
   HWND get() const { return window_.get(); }
 
   // The event, once it came within `timeout`; none otherwise.
