@@ -30,6 +30,8 @@ Instant monotonic_now() { return std::chrono::steady_clock::now(); }
 
 void sleep_for(Duration d) { std::this_thread::sleep_for(d); }
 
+}  // namespace
+
 // The cursor's hotspot, looked up only when the cursor's handle changes.
 class CursorDrawer {
  public:
@@ -58,41 +60,7 @@ class CursorDrawer {
   IntPoint hotspot_;
 };
 
-// The click marks and the cursor onto the grabbed frame.
-class FrameMarker {
- public:
-  FrameMarker(const GdiCanvas& canvas, const RecordingJob& job)
-      : canvas_(canvas),
-        job_(job),
-        scale_(mark_scale(job.video_width, job.scale, job.region)),
-        pixels_(PixmapView::borrow(canvas.pixels(), canvas.width(), canvas.height(),
-                                   canvas.width() * 4)) {}
-
-  void draw(Duration recorded) {
-    GdiFlush();
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    const IntPoint at{cursor.x, cursor.y};
-    const MousePresses presses = mouse_presses(at, job_.panel_rect, GetAsyncKeyState(VK_LBUTTON),
-                                               GetAsyncKeyState(VK_RBUTTON));
-    const float t = std::chrono::duration<float>(recorded).count();
-    if (pixels_) {
-      draw_frame_marks(*pixels_, tracker_, t,
-                       screen_to_video(at, job_.region, job_.video_width, job_.video_height),
-                       presses, scale_);
-    }
-    cursor_.draw(canvas_.dc(), job_.region, job_.video_width, job_.video_height);
-    GdiFlush();
-  }
-
- private:
-  const GdiCanvas& canvas_;
-  const RecordingJob& job_;
-  float scale_;
-  std::optional<PixmapView> pixels_;
-  ClickTracker tracker_;
-  CursorDrawer cursor_;
-};
+namespace {
 
 // Desktop duplication when the region is filmed at its own size and a monitor holds it all;
 // nothing (GDI) otherwise.
@@ -108,9 +76,43 @@ std::unique_ptr<DesktopDuplication> try_duplication(const RecordingJob& job,
   return nullptr;
 }
 
-CaptureOutcome capture(RecordingShared& shared, const RecordingJob& job, GdiCanvas& canvas) {
+}  // namespace
+
+FrameMarker::FrameMarker(const GdiCanvas& canvas, const RecordingJob& job)
+    : canvas_(canvas),
+      job_(job),
+      scale_(mark_scale(job.video_width, job.scale, job.region)),
+      pixels_(PixmapView::borrow(canvas.pixels(), canvas.width(), canvas.height(),
+                                 canvas.width() * 4)),
+      cursor_(std::make_unique<CursorDrawer>()) {}
+
+FrameMarker::~FrameMarker() = default;
+
+void FrameMarker::draw(Duration recorded) {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  const IntPoint at{cursor.x, cursor.y};
+  draw_at(recorded, at,
+          mouse_presses(at, job_.panel_rect, GetAsyncKeyState(VK_LBUTTON),
+                        GetAsyncKeyState(VK_RBUTTON)));
+}
+
+void FrameMarker::draw_at(Duration recorded, IntPoint cursor, MousePresses presses) {
+  GdiFlush();
+  const float t = std::chrono::duration<float>(recorded).count();
+  if (pixels_) {
+    draw_frame_marks(*pixels_, tracker_, t,
+                     screen_to_video(cursor, job_.region, job_.video_width, job_.video_height),
+                     presses, scale_);
+  }
+  cursor_->draw(canvas_.dc(), job_.region, job_.video_width, job_.video_height);
+  GdiFlush();
+}
+
+CaptureOutcome capture_into(RecordingShared& shared, const RecordingJob& job, GdiCanvas& canvas,
+                            const std::function<Result<VideoWriter>()>& open_writer) {
   std::unique_ptr<DesktopDuplication> duplication = try_duplication(job, canvas);
-  auto writer = VideoWriter::open(job.video_path, job.video_width, job.video_height, std::nullopt);
+  auto writer = open_writer();
   if (!writer) return CaptureFailed{writer.error().text()};
   CaptureSource source(
       duplication.get(), [&] { return gdi_grab_region(canvas, job.region); },
@@ -135,6 +137,8 @@ CaptureOutcome capture(RecordingShared& shared, const RecordingJob& job, GdiCanv
   };
   return run_grab_schedule(shared, target, ports);
 }
+
+namespace {
 
 // Runs the microphone thread; joined by the recording thread, which reads its result.
 class VoiceThread {
@@ -254,7 +258,9 @@ void recording_thread(RecordingJob job) {
 CaptureOutcome grab_loop(RecordingShared& shared, const RecordingJob& job) {
   auto canvas = GdiCanvas::create(int32_t(job.video_width), int32_t(job.video_height));
   if (!canvas) return CaptureFailed{canvas.error().text()};
-  return capture(shared, job, *canvas);
+  return capture_into(shared, job, *canvas, [&] {
+    return VideoWriter::open(job.video_path, job.video_width, job.video_height, std::nullopt);
+  });
 }
 
 Result<void> gdi_grab_region(const GdiCanvas& canvas, const IntRect& region) {

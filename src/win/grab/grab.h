@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +16,9 @@
 #include "base/error.h"
 #include "base/rect.h"
 #include "record/clock.h"
+#include "record/frame_marks.h"
 #include "record/recording.h"
+#include "video/video_writer.h"
 #include "win/gdi/gdi.h"
 
 namespace tessivo::win {
@@ -40,6 +43,33 @@ void recording_thread(RecordingJob job);
 
 // The capture from the countdown to the finished file.
 CaptureOutcome grab_loop(RecordingShared& shared, const RecordingJob& job);
+// The same into a canvas of the video's size, with the writer `open_writer` makes once the
+// screen's reading is set up.
+CaptureOutcome capture_into(RecordingShared& shared, const RecordingJob& job, GdiCanvas& canvas,
+                            const std::function<Result<VideoWriter>()>& open_writer);
+
+class CursorDrawer;
+
+// The click marks and the cursor onto each grabbed frame (GDI's work flushed on both sides).
+class FrameMarker {
+ public:
+  FrameMarker(const GdiCanvas& canvas, const RecordingJob& job);
+  ~FrameMarker();
+  FrameMarker(const FrameMarker&) = delete;
+  FrameMarker& operator=(const FrameMarker&) = delete;
+  // With the mouse as it is now.
+  void draw(Duration recorded);
+  // With the mouse as given.
+  void draw_at(Duration recorded, IntPoint cursor, MousePresses presses);
+
+ private:
+  const GdiCanvas& canvas_;
+  const RecordingJob& job_;
+  float scale_;
+  std::optional<PixmapView> pixels_;
+  ClickTracker tracker_;
+  std::unique_ptr<CursorDrawer> cursor_;
+};
 
 // The region of the screen into the canvas: copied when the sizes agree, else stretched in
 // HALFTONE mode.
