@@ -95,8 +95,9 @@ int wmain() {
   }
   ReleaseDC(nullptr, screen);
   const double step_ms = median(step), blit_ms = median(blit);
-  std::printf("capture step per frame: %.2f ms; bare BitBlt: %.2f ms; ratio %.3f (goal at most 1.25)\n",
-              step_ms, blit_ms, step_ms / blit_ms);
+  std::printf(
+      "capture step per frame: %.2f ms; bare BitBlt: %.2f ms; ratio %.3f (goal at most 1.25)\n",
+      step_ms, blit_ms, step_ms / blit_ms);
 
   // The whole capture, paced: 10 s of recorded time.
   RecordingShared& shared = *job.shared;

@@ -67,8 +67,8 @@ CaptureOutcome run_grab_schedule(RecordingShared& shared, const GrabTarget& targ
     if (error) return CaptureFailed{*error};
     return NothingRecorded{};
   }
-  return Recording{target.video_path, std::nullopt, target.method, seconds,
-                   frames,            target.width, target.height};
+  return Recording{target.video_path, std::nullopt, target.method, seconds, frames,
+                   target.width,      target.height};
 }
 
 }  // namespace tessivo

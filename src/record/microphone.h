@@ -37,8 +37,8 @@ class VoiceFilePort {
   virtual void remove() = 0;
 };
 
-// d x 48000 in 64-bit floats, truncated and saturating, minus `count`, saturating at 0: the position
-// at which `count` samples heard up to the recorded time d begin.
+// d x 48000 in 64-bit floats, truncated and saturating, minus `count`, saturating at 0: the
+// position at which `count` samples heard up to the recorded time d begin.
 uint64_t voice_target(Duration recorded, uint64_t count);
 
 class MicrophoneCapture {

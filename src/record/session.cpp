@@ -165,8 +165,8 @@ void RecordingSession::set_hover(RecordingSessionHost& host, PanelItem item) {
   const int64_t gap = scaled(6, scale_);
   int64_t y = int64_t{panel_rect_.top} - height - gap;
   if (y < monitor_rect_.top) y = int64_t{panel_rect_.bottom} + gap;
-  host.show_hint({saturate_i32(x), saturate_i32(y), saturate_i32(x + width),
-                  saturate_i32(y + height)});
+  host.show_hint(
+      {saturate_i32(x), saturate_i32(y), saturate_i32(x + width), saturate_i32(y + height)});
 }
 
 }  // namespace tessivo

@@ -211,8 +211,7 @@ TEST_F(Record, AMicrophoneThatDoesNotOpenIsToldOnce) {
   RECT r{};
   GetWindowRect(panel, &r);
   // Laid out as the program lays it: the label, then Microphone, Pause and Stop.
-  const PanelLayout layout =
-      recording_control_panel(r.right - r.left - 8 - 3 * 32, false, 1);
+  const PanelLayout layout = recording_control_panel(r.right - r.left - 8 - 3 * 32, false, 1);
   const auto centre = [&](std::size_t i) {
     const IntRect& b = layout.items[i].rect;
     return POINT{r.left + int32_t(b.left + b.right) / 2, r.top + int32_t(b.top + b.bottom) / 2};
@@ -220,8 +219,8 @@ TEST_F(Record, AMicrophoneThatDoesNotOpenIsToldOnce) {
   click_at(centre(0));
   send_mouse(kOverNothing);
   const std::string notice = "The microphone isn't available: ";
-  EXPECT_TRUE(pump_until(
-      [&] { return program_->error_output().find(notice) != std::string::npos; }, 10s))
+  EXPECT_TRUE(
+      pump_until([&] { return program_->error_output().find(notice) != std::string::npos; }, 10s))
       << program_->error_output();
   no_driver.reset();
   pump_for(4000ms);

@@ -55,13 +55,14 @@ using Log = std::vector<std::string>;
 
 struct Source {
   explicit Source(bool with_duplication = true)
-      : source(with_duplication ? &duplication : nullptr,
-               [this]() -> Result<void> {
-                 duplication.log.push_back("gdi");
-                 if (gdi_fails) return fail("The copy failed.");
-                 return {};
-               },
-               [this](std::string_view line) { lines.emplace_back(line); }, at(0s)) {}
+      : source(
+            with_duplication ? &duplication : nullptr,
+            [this]() -> Result<void> {
+              duplication.log.push_back("gdi");
+              if (gdi_fails) return fail("The copy failed.");
+              return {};
+            },
+            [this](std::string_view line) { lines.emplace_back(line); }, at(0s)) {}
   Log take() { return std::exchange(duplication.log, {}); }
 
   ScriptedDuplication duplication;
@@ -109,9 +110,15 @@ TEST(CaptureSource, AFailureHandsOverToGdiFromThatFrameOnForGood) {
     std::string line;
     Log first;
   } cases[] = {
-      {"acquire", true, false, "The graphics card stopped handing the screen over: gone",
+      {"acquire",
+       true,
+       false,
+       "The graphics card stopped handing the screen over: gone",
        {"acquire 0", "release", "gdi"}},
-      {"map", false, true, "The graphics card stopped handing the screen over: The map failed.",
+      {"map",
+       false,
+       true,
+       "The graphics card stopped handing the screen over: The map failed.",
        {"acquire 0", "read", "release", "gdi"}},
   };
   for (const auto& c : cases) {
@@ -150,7 +157,10 @@ TEST(AcquireFrame, TheFirstFrameOfTheSetUp) {
       {"new", true, Acquired::NewFrame, true, {"acquire 300"}},
       {"time-out", true, Acquired::Timeout, false, {"acquire 300"}},
       {"lost", true, Acquired::AccessLost, false, {"acquire 300", "drop"}},
-      {"failed", true, std::unexpected(Error::message("x")), std::unexpected(Error::message("x")),
+      {"failed",
+       true,
+       std::unexpected(Error::message("x")),
+       std::unexpected(Error::message("x")),
        {"acquire 300"}},
       {"no duplication", false, Acquired::NewFrame, false, {}},
   };

@@ -76,8 +76,8 @@ TEST(GrabSchedule, ThirtyFramesASecondTimedByTheRecordedClock) {
   EXPECT_NEAR(double(recording->frames), 300, 2);
   EXPECT_NEAR(recording->seconds, 10, 0.05);
   EXPECT_EQ(recording->frames, s.times.size());
-  EXPECT_EQ(*recording, (Recording{"C:\\r\\recording.mp4", std::nullopt, "GDI",
-                                   recording->seconds, recording->frames, 640, 480}));
+  EXPECT_EQ(*recording, (Recording{"C:\\r\\recording.mp4", std::nullopt, "GDI", recording->seconds,
+                                   recording->frames, 640, 480}));
   EXPECT_EQ(s.times.front(), 0);  // the first frame at once
   for (std::size_t i = 1; i < s.times.size(); ++i) {
     EXPECT_NEAR(double(s.times[i] - s.times[i - 1]), 333'333, 1) << i;
@@ -143,17 +143,37 @@ TEST(GrabSchedule, TheEndsOfACapture) {
     std::size_t finishes;
   } cases[] = {
       {"stopped in the countdown", 2s, {}, {}, false, NothingRecorded{}, 0},
-      {"a grab fails before the first frame", 5s, 0, {}, false,
-       CaptureFailed{"The screen went away."}, 1},
-      {"a write fails before the first frame", 5s, {}, 0, false,
-       CaptureFailed{"The disk is full."}, 1},
+      {"a grab fails before the first frame",
+       5s,
+       0,
+       {},
+       false,
+       CaptureFailed{"The screen went away."},
+       1},
+      {"a write fails before the first frame",
+       5s,
+       {},
+       0,
+       false,
+       CaptureFailed{"The disk is full."},
+       1},
       {"a grab fails later: the recording ends early", 5s, 10, {}, false, Recording{}, 1},
       {"a write fails later", 5s, {}, 10, false, Recording{}, 1},
       {"finishing fails", 5s, {}, {}, true, CaptureFailed{"The file didn't close."}, 1},
-      {"finishing fails after a failure before the first frame", 5s, 0, {}, true,
-       CaptureFailed{"The screen went away."}, 1},
-      {"finishing fails after a failure later", 5s, 10, {}, true,
-       CaptureFailed{"The file didn't close."}, 1},
+      {"finishing fails after a failure before the first frame",
+       5s,
+       0,
+       {},
+       true,
+       CaptureFailed{"The screen went away."},
+       1},
+      {"finishing fails after a failure later",
+       5s,
+       10,
+       {},
+       true,
+       CaptureFailed{"The file didn't close."},
+       1},
   };
   for (const auto& c : cases) {
     Schedule s;

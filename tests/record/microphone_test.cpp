@@ -47,7 +47,7 @@ std::vector<int16_t> samples_of(const Bytes& b) {
 TEST(MicrophoneLevel, PeaksInDecibelsFullScaleTo50Below) {
   const struct {
     uint32_t peak, level;
-  } cases[] = {{0, 0},       {104, 0},    {105, 2},   {32768, 1000},
+  } cases[] = {{0, 0},       {104, 0},     {105, 2},    {32768, 1000},
                {32767, 999}, {16384, 879}, {3277, 600}, {1036, 399}};
   for (const auto& c : cases) EXPECT_EQ(microphone_level(c.peak), c.level) << c.peak;
 }
@@ -57,8 +57,8 @@ TEST(VoicePcmWriter, LagAndLeadBeyond50msAreMendedJitterIsLeftAlone) {
     const char* name;
     uint64_t first_target;  // of a first block of 100 samples
     uint64_t second_target;
-    uint64_t zeros_between;    // inserted before the second block
-    uint64_t second_skipped;   // of the second block's 100 samples
+    uint64_t zeros_between;   // inserted before the second block
+    uint64_t second_skipped;  // of the second block's 100 samples
   } cases[] = {
       {"on time", 0, 100, 0, 0},
       {"lag within 2400", 0, 2500, 0, 0},
@@ -157,7 +157,9 @@ class FakeVoiceFile : public VoiceFilePort {
 };
 
 struct Capture {
-  Capture() { clock.when(3s, [this] { shared.start(clock.now()); }); }
+  Capture() {
+    clock.when(3s, [this] { shared.start(clock.now()); });
+  }
   // Rounds every 10 ms up to `until`, each hearing 480 samples of `value` (10 ms' worth).
   void rounds_until(Duration until, int16_t value = 1000) {
     while (clock.now() < at(until)) {

@@ -24,9 +24,13 @@ TEST(RecordingEvent, TheNoticesOfEachOutcome) {
     Notices notices;
   } cases[] = {
       {"recorded", {}, Recording{}, {}},
-      {"recorded without its voice", "The disk is full. (os error 112)", Recording{},
+      {"recorded without its voice",
+       "The disk is full. (os error 112)",
+       Recording{},
        {{"The microphone isn't available", "The disk is full. (os error 112)"}}},
-      {"failed", {}, CaptureFailed{"The parameter is incorrect. (0x80070057)"},
+      {"failed",
+       {},
+       CaptureFailed{"The parameter is incorrect. (0x80070057)"},
        {{"The recording stopped", "The parameter is incorrect. (0x80070057)"}}},
       {"nothing recorded", {}, NothingRecorded{}, {}},
   };

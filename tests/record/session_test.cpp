@@ -31,9 +31,7 @@ class FakeSessionHost : public RecordingSessionHost {
     hint = r;
     calls.push_back("show hint");
   }
-  TextSize measure_hint(std::string_view text) override {
-    return {int32_t(text.size()) * 7, 16};
-  }
+  TextSize measure_hint(std::string_view text) override { return {int32_t(text.size()) * 7, 16}; }
   void notify_error(std::string_view title, std::string_view text) override {
     calls.push_back("notice " + std::string(title) + ": " + std::string(text));
   }
@@ -73,8 +71,8 @@ TEST(RecordingTime, MinutesAreNotWrapped) {
   const struct {
     uint64_t ms;
     const char* text;
-  } cases[] = {{0, "00:00"},           {999, "00:00"},         {65'000, "01:05"},
-               {3'599'999, "59:59"},   {4'503'000, "75:03"},   {5'999'999, "99:59"},
+  } cases[] = {{0, "00:00"},         {999, "00:00"},       {65'000, "01:05"},
+               {3'599'999, "59:59"}, {4'503'000, "75:03"}, {5'999'999, "99:59"},
                {6'000'000, "100:00"}};
   for (const auto& c : cases) EXPECT_EQ(recording_time_text(c.ms), c.text) << c.ms;
 }
@@ -99,8 +97,11 @@ TEST(RecordingSession, TheCountdownBeginsTheRecordingAtTheFirstTickAfterThreeSec
     Duration time;
     const char* text;
     bool started;
-  } steps[] = {{0ms, "3", false},   {999ms, "3", false}, {1s, "2", false},
-               {2500ms, "1", false}, {3050ms, "00:00", true}};
+  } steps[] = {{0ms, "3", false},
+               {999ms, "3", false},
+               {1s, "2", false},
+               {2500ms, "1", false},
+               {3050ms, "00:00", true}};
   uint32_t grey = recording_frame_color(*f.shared);
   EXPECT_EQ(grey, 0xFF9E9E9Eu);
   for (const auto& s : steps) {
@@ -152,8 +153,9 @@ TEST(RecordingSession, AMicrophoneProblemIsShownOnceAndTurnsTheChoiceOff) {
   EXPECT_EQ(f.shared->level, 0u);
   f.host.remembered = true;
   f.session.tick(f.host);
-  EXPECT_EQ(f.host.take(),
-            (Calls{"remember off", "notice The microphone isn't available: No device (0x88890004)"}));
+  EXPECT_EQ(
+      f.host.take(),
+      (Calls{"remember off", "notice The microphone isn't available: No device (0x88890004)"}));
   f.session.tick(f.host);
   EXPECT_EQ(f.host.take(), Calls{});
 }
@@ -168,8 +170,8 @@ TEST(RecordingSession, PressesDuringTheCountdownAndAfter) {
   // The microphone can be switched in every state; the choice is remembered.
   EXPECT_FALSE(f.session.press(f.host, item(Kind::Microphone)));
   EXPECT_TRUE(f.shared->microphone_on);
-  EXPECT_EQ(f.host.take(), (Calls{"remember on", "invalidate frame", "invalidate panel",
-                                  "hide hint"}));
+  EXPECT_EQ(f.host.take(),
+            (Calls{"remember on", "invalidate frame", "invalidate panel", "hide hint"}));
 
   f.begin();
   f.host.clock.advance(2s);

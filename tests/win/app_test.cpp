@@ -28,11 +28,11 @@
 #include "win/app/settings_in_force.h"
 #include "win/base/text.h"
 #include "win/hotkey/hotkey.h"
+#include "win/record/record.h"
 #include "win/shell/autostart.h"
 #include "win/shell/open.h"
 #include "win/shell/paths.h"
 #include "win/stubs/stub_calls.h"
-#include "win/record/record.h"
 #include "win/stubs/test_switches.h"
 #include "win/tray/tray_icon.h"
 
@@ -161,9 +161,8 @@ TEST_F(MainWindow, TheWorkerReportsGoToTheirHandlers) {
   auto failed = std::make_unique<RecordingEvent>();
   failed->result = CaptureFailed{"The disk is full."};
   failed->shared = std::make_shared<RecordingShared>(false);
-  std::string out = error_stream_of([&] {
-    EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, LPARAM(failed.release())), Calls{});
-  });
+  std::string out = error_stream_of(
+      [&] { EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, LPARAM(failed.release())), Calls{}); });
   EXPECT_EQ(out, "The recording stopped: The disk is full.\n");
   auto recorded = std::make_unique<RecordingEvent>();
   recorded->result = Recording{L"C:\\r\\recording.mp4", std::nullopt, "GDI", 2, 60, 100, 50};

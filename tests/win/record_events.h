@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "record/recording.h"
-#include "win/app/messages.h"
 #include "shell_fixtures.h"
+#include "win/app/messages.h"
 #include "win/base/handles.h"
 
 namespace tessivo::test {

@@ -5,10 +5,10 @@
 // through SendInput; the file written by the stand-in and read by ffprobe and ffmpeg.
 #include "win/record/record.h"
 
-#include <gtest/gtest.h>
-#include <windows.h>
 #include <d3d11.h>
 #include <dxgi1_2.h>
+#include <gtest/gtest.h>
+#include <windows.h>
 #include <wrl/client.h>
 
 #include <algorithm>
@@ -208,8 +208,8 @@ TEST_F(RecordTest, TheWindowsOfARecordingAndItsCountdown) {
     EXPECT_EQ(c.hbrBackground, nullptr);
   }
   // Styles and places: a ring of 2 pixels around the region, outside it.
-  const DWORD layered = WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT |
-                        WS_EX_TOPMOST;
+  const DWORD layered =
+      WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST;
   EXPECT_EQ(DWORD(GetWindowLongW(frame, GWL_EXSTYLE)) & ~WS_EX_WINDOWEDGE, layered);
   EXPECT_EQ(DWORD(GetWindowLongW(hint, GWL_EXSTYLE)) & ~WS_EX_WINDOWEDGE, layered);
   EXPECT_EQ(DWORD(GetWindowLongW(panel_window, GWL_EXSTYLE)) & ~WS_EX_WINDOWEDGE,
@@ -264,9 +264,9 @@ TEST_F(RecordTest, TheWindowsOfARecordingAndItsCountdown) {
   const RECT h = window_rect(hint);
   EXPECT_EQ(h.bottom, panel.top - 6);
   EXPECT_NEAR((h.left + h.right) / 2.0, pause.x, 1);
-  shot = screen_when([&](const ScreenImage& s) { return s.at(h.left + 2, h.top + 2) ==
-                                                            RGB(0x20, 0x20, 0x20); },
-                     5s);
+  shot = screen_when(
+      [&](const ScreenImage& s) { return s.at(h.left + 2, h.top + 2) == RGB(0x20, 0x20, 0x20); },
+      5s);
   EXPECT_EQ(shot.at(h.left + 2, h.top + 2), RGB(0x20, 0x20, 0x20));
   save_for_a_person(shot, "record_hint.png");
 
@@ -301,7 +301,8 @@ TEST_F(RecordTest, StoppedInTheCountdownNothingIsLeft) {
   std::string errors = error_stream_of([&] { wait_for_report(10s); });
   EXPECT_TRUE(pump_until([&] { return folders_in(recordings_dir()).empty(); }, 10s));
   // Only the set-up's line: no notice.
-  EXPECT_EQ(errors, "The graphics card doesn't hand the screen over: Not implemented. (0x80004001)\n");
+  EXPECT_EQ(errors,
+            "The graphics card doesn't hand the screen over: Not implemented. (0x80004001)\n");
   for (const auto& call : stub_calls()) EXPECT_EQ(call.find("open_recorded_window"), 0u - 1);
 }
 
@@ -317,7 +318,8 @@ std::vector<Image> frames_of(const fs::path& video, uint32_t width, uint32_t hei
     Image frame;
     frame.width = width;
     frame.height = height;
-    frame.pixels.assign(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + size));
+    frame.pixels.assign(bytes.begin() + std::ptrdiff_t(at),
+                        bytes.begin() + std::ptrdiff_t(at + size));
     frames.push_back(std::move(frame));
   }
   return frames;
@@ -380,10 +382,9 @@ TEST_F(RecordTest, ARecordingOfThePatternWithItsClickMarks) {
     const std::size_t path_end = opened.find(" GDI ");
     const fs::path video = wide(opened.substr(std::strlen("open_recorded_window("),
                                               path_end - std::strlen("open_recorded_window(")));
-    const std::string probe =
-        run_video_tool(VideoTool::Ffprobe, {"-v", "error", "-select_streams", "v:0",
-                                            "-show_entries", "stream=width,height", "-of",
-                                            "csv=p=0", tool_path(video)});
+    const std::string probe = run_video_tool(
+        VideoTool::Ffprobe, {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                             "stream=width,height", "-of", "csv=p=0", tool_path(video)});
     EXPECT_EQ(probe, "400,300\n") << c.name;
     const std::vector<Image> frames = frames_of(video, 400, 300);
     const int frames_in_name = std::stoi(opened.substr(path_end + 5));
@@ -407,8 +408,7 @@ TEST_F(RecordTest, ARecordingOfThePatternWithItsClickMarks) {
       EXPECT_EQ(seen, "") << c.name << ", frame " << i;
       // The ring's left side, clear of the cursor (which hangs down to the right).
       const std::string ring = mismatch(frames[i], region, [&](int32_t x, int32_t y) {
-        return !(y == c.click.y && x < c.click.x - 8 && x > c.click.x - 40) ||
-               panel.contains(x, y);
+        return !(y == c.click.y && x < c.click.x - 8 && x > c.click.x - 40) || panel.contains(x, y);
       });
       ringed += !ring.empty();
     }

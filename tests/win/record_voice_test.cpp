@@ -15,8 +15,8 @@
 
 #include "../support/test_support.h"
 #include "../support/video_tools.h"
-#include "win/base/text.h"
 #include "record_events.h"
+#include "win/base/text.h"
 #include "win/grab/grab.h"
 #include "win/voice/voice.h"
 
@@ -29,9 +29,7 @@ using test::VideoTool;
 
 const std::string kFifo = std::string(TESSIVO_BINARY_DIR) + "/xdg/microphone.fifo";
 
-std::string pactl(std::vector<std::string> args) {
-  return run_video_tool(VideoTool::Pactl, args);
-}
+std::string pactl(std::vector<std::string> args) { return run_video_tool(VideoTool::Pactl, args); }
 
 // Writes a tone into the FIFO at real speed: 10 ms at a time, the pitch rising by 200 Hz each
 // second from 400 Hz.
@@ -49,8 +47,8 @@ class Feeder {
 
  private:
   void run() {
-    const HANDLE fifo = CreateFileW(wide(kFifo).c_str(), GENERIC_WRITE, 0, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+    const HANDLE fifo =
+        CreateFileW(wide(kFifo).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (fifo == INVALID_HANDLE_VALUE) return;
     opened_ = true;
     uint64_t k = 0;
@@ -116,8 +114,8 @@ TEST_F(PipeMicrophone, TheVoiceSitsAtTheRecordedTimesAcrossAPauseAndALateMicroph
   test::RecordingEventWindow events;
   auto shared = std::make_shared<RecordingShared>(false);
   Feeder feeder;
-  RecordingJob job{dir / "recording.mp4", shared, {0, 0, 64, 64}, 64, 64,
-                   {-200, -200, -100, -100}, events.get(), 1};
+  RecordingJob job{dir / "recording.mp4", shared, {0, 0, 64, 64}, 64, 64, {-200, -200, -100, -100},
+                   events.get(),          1};
   ASSERT_TRUE(start_recording_thread(job));
   const auto at = [&](double s) {
     std::this_thread::sleep_until(feeder.start() + std::chrono::microseconds(int64_t(s * 1e6)));
@@ -142,9 +140,9 @@ TEST_F(PipeMicrophone, TheVoiceSitsAtTheRecordedTimesAcrossAPauseAndALateMicroph
   const std::vector<int16_t> voice = samples_in(test::read_file(dir / "voice.pcm"));
   EXPECT_NEAR(double(voice.size()) / 48000, 6, 0.2);
   const std::string mixed_path = test::tool_path(dir / "mixed.raw");
-  run_video_tool(VideoTool::Ffmpeg, {"-v", "error", "-y", "-i", test::tool_path(recording->path),
-                                     "-map", "0:a", "-f", "s16le", "-ac", "1", "-ar", "48000",
-                                     mixed_path});
+  run_video_tool(VideoTool::Ffmpeg,
+                 {"-v", "error", "-y", "-i", test::tool_path(recording->path), "-map", "0:a", "-f",
+                  "s16le", "-ac", "1", "-ar", "48000", mixed_path});
   const std::vector<int16_t> mixed = samples_in(test::read_file(dir / "mixed.raw"));
   const struct {
     double recorded;  // the middle of a stretch of the voice

@@ -36,8 +36,7 @@ Result<std::pair<ComPtr<IDXGIAdapter1>, ComPtr<IDXGIOutput>>> output_holding(
 
 }  // namespace
 
-Result<ComPtr<IDXGIOutputDuplication>> duplicate_output(ID3D11Device* device,
-                                                         IDXGIOutput* output) {
+Result<ComPtr<IDXGIOutputDuplication>> duplicate_output(ID3D11Device* device, IDXGIOutput* output) {
   ComPtr<IDXGIOutputDuplication> duplication;
   ComPtr<IDXGIOutput5> output5;
   if (SUCCEEDED(output->QueryInterface(IID_PPV_ARGS(&output5)))) {
@@ -89,7 +88,7 @@ Result<std::unique_ptr<DesktopDuplication>> DesktopDuplication::create(const Int
   DXGI_OUTPUT_DESC out{};
   output->GetDesc(&out);
   const RECT& o = out.DesktopCoordinates;
-  d->source_box_ = {UINT(region.left - o.left), UINT(region.top - o.top), 0,
+  d->source_box_ = {UINT(region.left - o.left),  UINT(region.top - o.top),    0,
                     UINT(region.right - o.left), UINT(region.bottom - o.top), 1};
   d->output_ = output;
   if (auto made = d->make_duplication(); !made) return std::unexpected(made.error());

@@ -3,9 +3,9 @@
 // box copied into a CPU-readable staging texture of the video's size once per new desktop
 // frame, and read back into the frame canvas.
 
-#include <windows.h>
 #include <d3d11.h>
 #include <dxgi1_2.h>
+#include <windows.h>
 #include <wrl/client.h>
 
 #include <memory>

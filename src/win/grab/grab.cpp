@@ -82,8 +82,8 @@ FrameMarker::FrameMarker(const GdiCanvas& canvas, const RecordingJob& job)
     : canvas_(canvas),
       job_(job),
       scale_(mark_scale(job.video_width, job.scale, job.region)),
-      pixels_(PixmapView::borrow(canvas.pixels(), canvas.width(), canvas.height(),
-                                 canvas.width() * 4)),
+      pixels_(
+          PixmapView::borrow(canvas.pixels(), canvas.width(), canvas.height(), canvas.width() * 4)),
       cursor_(std::make_unique<CursorDrawer>()) {}
 
 FrameMarker::~FrameMarker() = default;
@@ -272,8 +272,8 @@ Result<void> gdi_grab_region(const GdiCanvas& canvas, const IntRect& region) {
   SetLastError(ERROR_SUCCESS);
   BOOL copied = FALSE;
   if (w == canvas.width() && h == canvas.height()) {
-    copied = BitBlt(canvas.dc(), 0, 0, w, h, screen.get(), region.left, region.top,
-                    kSrcCopyCaptureBlt);
+    copied =
+        BitBlt(canvas.dc(), 0, 0, w, h, screen.get(), region.left, region.top, kSrcCopyCaptureBlt);
   } else {
     SetStretchBltMode(canvas.dc(), HALFTONE);
     SetBrushOrgEx(canvas.dc(), 0, 0, nullptr);

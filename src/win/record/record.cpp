@@ -147,18 +147,18 @@ void start(const IntRect& selection, const IntRect& panel, const IntRect& monito
     return;
   }
   const Instant created = std::chrono::steady_clock::now();
-  OpenRecording open{RecordingSession(shared, panel, monitor, scale,
-                                      recording_time_label_width(scale), created),
-                     made->frame.release(),
-                     made->panel.release(),
-                     made->hint.release(),
-                     std::move(made->canvas),
-                     std::move(made->panel_font),
-                     std::move(made->hint_font)};
+  OpenRecording open{
+      RecordingSession(shared, panel, monitor, scale, recording_time_label_width(scale), created),
+      made->frame.release(),
+      made->panel.release(),
+      made->hint.release(),
+      std::move(made->canvas),
+      std::move(made->panel_font),
+      std::move(made->hint_font)};
   if (!recording_slot().replace(std::move(open))) return;  // cannot happen: checked free
 
-  RecordingJob job{*folder / L"recording.mp4", shared,       area.region, area.video_width,
-                   area.video_height,          panel,        main_window(), scale};
+  RecordingJob job{*folder / L"recording.mp4", shared, area.region,   area.video_width,
+                   area.video_height,          panel,  main_window(), scale};
   if (auto started = start_recording_thread(std::move(job)); !started) {
     if (auto taken = recording_slot().take(); taken && *taken) end_recording(std::move(**taken));
     delete_folder_tree(*folder);

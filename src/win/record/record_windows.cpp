@@ -6,8 +6,8 @@
 #include "draw/panel_paint.h"
 #include "editor/panels.h"
 #include "geometry/scale.h"
-#include "win/app/notices.h"
 #include "win/app/app_state.h"
+#include "win/app/notices.h"
 #include "win/base/error.h"
 #include "win/base/text.h"
 #include "win/record/record.h"
@@ -180,8 +180,8 @@ void WindowsHost::invalidate(RecordingWindow window) {
 void WindowsHost::hide_hint() { ShowWindow(open_.hint, SW_HIDE); }
 
 void WindowsHost::show_hint(const IntRect& where) {
-  SetWindowPos(open_.hint, nullptr, where.left, where.top, int(where.width()),
-               int(where.height()), SWP_NOACTIVATE | SWP_NOZORDER);
+  SetWindowPos(open_.hint, nullptr, where.left, where.top, int(where.width()), int(where.height()),
+               SWP_NOACTIVATE | SWP_NOZORDER);
   InvalidateRect(open_.hint, nullptr, FALSE);
   ShowWindow(open_.hint, SW_SHOWNOACTIVATE);
 }

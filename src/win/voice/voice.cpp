@@ -35,8 +35,8 @@ class FileSink final : public ByteSink {
 
 Result<void> CoreAudioMicrophone::open() {
   ComPtr<IMMDeviceEnumerator> devices;
-  HRESULT hr = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                                IID_PPV_ARGS(&devices));
+  HRESULT hr =
+      CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, IID_PPV_ARGS(&devices));
   if (FAILED(hr)) return failed(hr);
   ComPtr<IMMDevice> device;
   if (hr = devices->GetDefaultAudioEndpoint(eCapture, eConsole, &device); FAILED(hr)) {
@@ -56,10 +56,10 @@ Result<void> CoreAudioMicrophone::open() {
   format.nBlockAlign = 2;
   format.wBitsPerSample = 16;
   format.cbSize = 0;
-  if (hr = client->Initialize(AUDCLNT_SHAREMODE_SHARED,
-                              AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM |
-                                  AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY,
-                              kBufferDuration, 0, &format, nullptr);
+  if (hr = client->Initialize(
+          AUDCLNT_SHAREMODE_SHARED,
+          AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY,
+          kBufferDuration, 0, &format, nullptr);
       FAILED(hr)) {
     return failed(hr);
   }
@@ -99,15 +99,16 @@ Result<void> CoreAudioMicrophone::read(std::vector<int16_t>& samples) {
 }
 
 Result<std::unique_ptr<ByteSink>> VoiceFile::create() {
-  UniqueFile file(CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile file(CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::unexpected(last_os_error());
   return std::make_unique<FileSink>(std::move(file));
 }
 
 void VoiceFile::remove() { DeleteFileW(path_.c_str()); }
 
-bool voice_thread(const std::filesystem::path& voice_path, std::shared_ptr<RecordingShared> shared) {
+bool voice_thread(const std::filesystem::path& voice_path,
+                  std::shared_ptr<RecordingShared> shared) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   bool sound = false;
   {

@@ -2,8 +2,8 @@
 // The microphone thread of a recording: the default microphone through Core Audio into
 // "voice.pcm" beside the video.
 
-#include <windows.h>
 #include <audioclient.h>
+#include <windows.h>
 #include <wrl/client.h>
 
 #include <filesystem>
