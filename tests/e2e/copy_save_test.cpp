@@ -125,13 +125,7 @@ class CopySave : public ::testing::Test {
 
   // The hotkey freezes the screen, then a drag selects kSelected.
   void select() {
-    SetCursorPos(kOverNothing.x, kOverNothing.y);
-    send_key(VK_SNAPSHOT);
-    ASSERT_TRUE(pump_until([&] { return IsWindowVisible(overlay_) != FALSE; }, 20s))
-        << program_->error_output();
-    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == overlay_; }, 10s));
-    drag({kSelected.left, kSelected.top}, {750, 400}, {kSelected.right, kSelected.bottom});
-    send_mouse(kOverNothing);
+    ASSERT_EQ(freeze_and_select(*program_, overlay_, kSelected, {750, 400}, kOverNothing), "");
   }
   // The screen once two readings in a row agree.
   ScreenImage settled_screen() {

@@ -350,6 +350,22 @@ Result<ReadyProgram> start_ready_program(const std::filesystem::path& program,
   return ready;
 }
 
+std::string freeze_and_select(const Process& process, HWND overlay, const RECT& selection,
+                              POINT via, POINT rest) {
+  using namespace std::chrono_literals;
+  SetCursorPos(rest.x, rest.y);
+  test::send_key(VK_SNAPSHOT);
+  if (!test::pump_until([&] { return IsWindowVisible(overlay) != FALSE; }, 20s)) {
+    return "the editor did not show: " + process.error_output();
+  }
+  if (!test::pump_until([&] { return GetForegroundWindow() == overlay; }, 10s)) {
+    return "the editor did not get the keyboard: " + process.error_output();
+  }
+  test::drag({selection.left, selection.top}, via, {selection.right, selection.bottom});
+  test::send_mouse(rest);
+  return {};
+}
+
 std::optional<DWORD> close_editor_program(Process& process, HWND main, HWND overlay) {
   using namespace std::chrono_literals;
   if (IsWindowVisible(overlay)) test::send_key(VK_ESCAPE);

@@ -89,6 +89,12 @@ struct ReadyProgram {
 Result<ReadyProgram> start_ready_program(const std::filesystem::path& program,
                                          const Sandbox& sandbox, const StartOptions& options = {});
 
+// The capture hotkey, then, once the editor has the keyboard, a drag from the selection's
+// top-left corner through `via` to its bottom-right one, the cursor left at `rest`. What did not
+// come, with the program's error stream; empty when the selection was made.
+std::string freeze_and_select(const Process& process, HWND overlay, const RECT& selection,
+                              POINT via, POINT rest);
+
 // Closes an open editor with Esc, then the program through WM_CLOSE; its exit code, or none when
 // it did not end.
 std::optional<DWORD> close_editor_program(Process& process, HWND main, HWND overlay);

@@ -63,13 +63,7 @@ class Record : public ::testing::Test {
   }
   // The hotkey, the drag and Ctrl+R: the editor closes and the recording's windows appear.
   void record() {
-    SetCursorPos(kOverNothing.x, kOverNothing.y);
-    send_key(VK_SNAPSHOT);
-    ASSERT_TRUE(pump_until([&] { return IsWindowVisible(overlay_) != FALSE; }, 20s))
-        << program_->error_output();
-    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == overlay_; }, 10s));
-    drag({kSelected.left, kSelected.top}, {750, 400}, {kSelected.right, kSelected.bottom});
-    send_mouse(kOverNothing);
+    ASSERT_EQ(freeze_and_select(*program_, overlay_, kSelected, {750, 400}, kOverNothing), "");
     pump_for(200ms);
     ASSERT_TRUE(send_chord({VK_CONTROL, 'R'}));
     ASSERT_TRUE(pump_until([&] { return !IsWindowVisible(overlay_); }, 20s));

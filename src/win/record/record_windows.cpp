@@ -125,35 +125,36 @@ LRESULT panel_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-LRESULT frame_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+// WM_PAINT through `paint` (which gets the device context of BeginPaint) while a session is
+// open; WM_ERASEBKGND does nothing; everything else is left to the default procedure.
+template <typename F>
+LRESULT painted_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, F paint) {
   if (message == WM_ERASEBKGND) return 1;
   if (message == WM_PAINT) {
     const bool painted = with_session([&](OpenRecording& open, WindowsHost&) {
-      PAINTSTRUCT paint;
-      const HDC dc = BeginPaint(window, &paint);
-      fill_client(window, dc, recording_frame_color(*open.core.shared()) & 0xFFFFFF);
-      EndPaint(window, &paint);
+      PAINTSTRUCT ps;
+      const HDC dc = BeginPaint(window, &ps);
+      paint(open, dc);
+      EndPaint(window, &ps);
     });
     if (painted) return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+LRESULT frame_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return painted_window_message(window, message, wparam, lparam, [&](OpenRecording& open, HDC dc) {
+    fill_client(window, dc, recording_frame_color(*open.core.shared()) & 0xFFFFFF);
+  });
+}
+
 LRESULT hint_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_ERASEBKGND) return 1;
-  if (message == WM_PAINT) {
-    const bool painted = with_session([&](OpenRecording& open, WindowsHost&) {
-      PAINTSTRUCT paint;
-      const HDC dc = BeginPaint(window, &paint);
-      fill_client(window, dc, kPanelBackground);
-      const float scale = open.core.scale();
-      draw_label(dc, open.hint_font.get(), scaled(9, scale), scaled(5, scale),
-                 wide(open.core.hint_text()));
-      EndPaint(window, &paint);
-    });
-    if (painted) return 0;
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
+  return painted_window_message(window, message, wparam, lparam, [&](OpenRecording& open, HDC dc) {
+    fill_client(window, dc, kPanelBackground);
+    const float scale = open.core.scale();
+    draw_label(dc, open.hint_font.get(), scaled(9, scale), scaled(5, scale),
+               wide(open.core.hint_text()));
+  });
 }
 
 // Exceptions (out of memory) never leave a window procedure: the message is dropped.
