@@ -56,17 +56,6 @@ class GdiCanvas {
   int32_t height_ = 0;
 };
 
-struct FontTraits {
-  using type = HFONT;
-  static type invalid() { return nullptr; }
-  static void close(type h) { DeleteObject(h); }
-};
-using UniqueFont = Unique<FontTraits>;
-
-// The user interface's typeface, "Segoe UI Variable Text", `pixel_height` pixels high as a
-// character height (not a cell height), semibold (600) or normal (400), ClearType quality.
-Result<UniqueFont> create_ui_font(int32_t pixel_height, bool semibold);
-
 // Many GDI calls fail without setting an error code: the caller clears the last error before
 // such a call, and `fallback` stands in when the call left none, so that a failure never reads
 // as "The operation completed successfully".
@@ -87,6 +76,17 @@ class ScreenDc {
 
 // SRCCOPY | CAPTUREBLT: the screen's layered windows included.
 inline constexpr DWORD kSrcCopyCaptureBlt = 0x40CC0020;
+
+struct FontTraits {
+  using type = HFONT;
+  static type invalid() { return nullptr; }
+  static void close(type h) { DeleteObject(h); }
+};
+using UniqueFont = Unique<FontTraits>;
+
+// The user interface's typeface, "Segoe UI Variable Text", `pixel_height` pixels high as a
+// character height (not a cell height), semibold (600) or normal (400), ClearType quality.
+Result<UniqueFont> create_ui_font(int32_t pixel_height, bool semibold);
 
 // DeleteObject on a font, brush or bitmap the caller holds; nothing for null.
 void delete_gdi_object(HGDIOBJ handle);
