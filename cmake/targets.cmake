@@ -6,7 +6,10 @@
 #   tests/<area>/*_host_test.cpp-> host only (tests that call host tools or oracles)
 #   tests/win/*_test.cpp        -> one Windows test executable per file
 #   tests/e2e/*_test.cpp        -> one Windows executable per file, driving tessivo.exe
-# A Windows test file holding the line "// ctest: desktop" gets RESOURCE_LOCK desktop.
+# A Windows test file holding the line "// ctest: desktop" gets RESOURCE_LOCK desktop; one
+# holding "// ctest: microphone" gets RESOURCE_LOCK microphone (the prefix's sound devices:
+# the tests' PulseAudio microphone, and the driver a test may switch off). The test discovery
+# passes no list of locks, so a microphone test program runs as one test.
 # Video files: each program links one implementation through one small file of its own,
 # never through a library (so no name is defined twice): tessivo_video_implementation below.
 # Windows test programs and tools get Media Foundation unless their file holds the line
@@ -33,7 +36,7 @@ endfunction()
 
 # tessivo_add_gtest(<name> SOURCES ... LIBS ... [DESKTOP])
 function(tessivo_add_gtest name)
-  cmake_parse_arguments(arg "DESKTOP" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "DESKTOP;MICROPHONE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE tessivo_options ${arg_LIBS} dep::gmock dep::gtest)
   tessivo_test_definitions(${name})
@@ -45,6 +48,15 @@ function(tessivo_add_gtest name)
     endif()
   else()
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/host_main.cpp)
+  endif()
+  if(WIN32 AND arg_MICROPHONE)
+    set(locks microphone)
+    if(arg_DESKTOP)
+      list(APPEND locks desktop)
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 RESOURCE_LOCK "${locks}")
+    return()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES
     PROPERTIES ${properties})
@@ -60,9 +72,10 @@ function(tessivo_file_marker file marker when otherwise out)
   endif()
 endfunction()
 
-function(tessivo_is_desktop_test file out)
-  tessivo_file_marker(${file} "// ctest: desktop" DESKTOP "" result)
-  set(${out} "${result}" PARENT_SCOPE)
+function(tessivo_test_locks file out)
+  tessivo_file_marker(${file} "// ctest: desktop" DESKTOP "" desktop)
+  tessivo_file_marker(${file} "// ctest: microphone" MICROPHONE "" microphone)
+  set(${out} ${desktop} ${microphone} PARENT_SCOPE)
 endfunction()
 
 # tessivo_video_implementation(<target> MEDIA_FOUNDATION|STAND_IN): the file that chooses the

@@ -128,19 +128,7 @@ class CopySave : public ::testing::Test {
   // the X server's screen a moment longer: the screen must show the bare pattern again first,
   // or the next freeze takes the last editor's frame into its picture.
   void select() {
-    SetCursorPos(kOverNothing.x, kOverNothing.y);
-    const auto bare = [](const ScreenImage& s) {
-      return s.at(kSelected.left, kSelected.top) == pattern_colour(kSelected.left, kSelected.top) &&
-             s.at(kSelected.right - 1, kSelected.bottom - 1) ==
-                 pattern_colour(kSelected.right - 1, kSelected.bottom - 1);
-    };
-    ASSERT_TRUE(bare(screen_when(bare, 10s)));
-    send_key(VK_SNAPSHOT);
-    ASSERT_TRUE(pump_until([&] { return IsWindowVisible(overlay_) != FALSE; }, 20s))
-        << program_->error_output();
-    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == overlay_; }, 10s));
-    drag({kSelected.left, kSelected.top}, {750, 400}, {kSelected.right, kSelected.bottom});
-    send_mouse(kOverNothing);
+    ASSERT_EQ(freeze_and_select(*program_, overlay_, kSelected, {750, 400}, kOverNothing), "");
   }
   // The screen once two readings in a row agree.
   ScreenImage settled_screen() {

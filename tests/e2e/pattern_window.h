@@ -67,25 +67,31 @@ inline std::string pattern_mismatch(const Image& picture, POINT origin) {
   return {};
 }
 
-// The capture hotkey freezes the screen under the program's editor, then a drag selects `r`
-// (screen coordinates, over the pattern) and the pointer comes to rest at `rest`. A hidden
-// overlay can stay on the X server's screen a moment longer: the screen must show the bare
-// pattern there again first, or the freeze takes the last editor's frame into its picture.
-inline void freeze_and_select(const Process& program, HWND overlay, const RECT& r, POINT rest) {
+// The capture hotkey freezes the screen under the program's editor, then, once the editor has
+// the keyboard, a drag from the selection's top-left corner through `via` to its bottom-right
+// one over the pattern, the pointer left at `rest`. A hidden overlay can stay on the X server's
+// screen a moment longer: the screen must show the bare pattern there again first, or the
+// freeze takes the last editor's frame into its picture. What did not come, with the program's
+// error stream; empty when the selection was made.
+inline std::string freeze_and_select(const Process& program, HWND overlay, const RECT& r,
+                                     POINT via, POINT rest) {
   using namespace std::chrono_literals;
   SetCursorPos(rest.x, rest.y);
   const auto bare = [&](const test::ScreenImage& s) {
     return s.at(r.left, r.top) == pattern_colour(r.left, r.top) &&
            s.at(r.right - 1, r.bottom - 1) == pattern_colour(r.right - 1, r.bottom - 1);
   };
-  ASSERT_TRUE(bare(test::screen_when(bare, 10s)));
+  if (!bare(test::screen_when(bare, 10s))) return "the screen did not show the bare pattern";
   test::send_key(VK_SNAPSHOT);
-  ASSERT_TRUE(test::pump_until([&] { return IsWindowVisible(overlay) != FALSE; }, 20s))
-      << program.error_output();
-  ASSERT_TRUE(test::pump_until([&] { return GetForegroundWindow() == overlay; }, 10s));
-  test::drag({r.left, r.top}, {(r.left + r.right) / 2, (r.top + r.bottom) / 2},
-             {r.right, r.bottom});
+  if (!test::pump_until([&] { return IsWindowVisible(overlay) != FALSE; }, 20s)) {
+    return "the editor did not show: " + program.error_output();
+  }
+  if (!test::pump_until([&] { return GetForegroundWindow() == overlay; }, 10s)) {
+    return "the editor did not get the keyboard: " + program.error_output();
+  }
+  test::drag({r.left, r.top}, via, {r.right, r.bottom});
   test::send_mouse(rest);
+  return {};
 }
 
 }  // namespace tessivo::e2e

@@ -114,7 +114,10 @@ class Queries : public ::testing::Test {
   }
 
   // The hotkey freezes the screen, then a drag selects kSelected.
-  void select() { freeze_and_select(*program_, overlay_, kSelected, kOverNothing); }
+  void select() {
+    const POINT via{(kSelected.left + kSelected.right) / 2, (kSelected.top + kSelected.bottom) / 2};
+    ASSERT_EQ(freeze_and_select(*program_, overlay_, kSelected, via, kOverNothing), "");
+  }
   bool overlay_hidden() {
     return pump_until([&] { return !IsWindowVisible(overlay_); }, 20s);
   }

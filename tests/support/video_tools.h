@@ -1,7 +1,7 @@
 #pragma once
 // Runs the programs of others that judge video and GIF files from outside (ffmpeg, ffprobe,
-// ImageMagick's convert), on the host and from Wine alike, with Unix paths. From Wine there is
-// no exit code to read, so callers judge the output.
+// ImageMagick's convert) and PulseAudio's control, on the host and from Wine alike, with Unix
+// paths. From Wine there is no exit code to read, so callers judge the output.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,8 @@
 
 namespace tessivo::test {
 
-enum class VideoTool { Ffmpeg, Ffprobe, Convert };
+// Pactl, PulseAudio's control, chooses the microphone of the recording tests.
+enum class VideoTool { Ffmpeg, Ffprobe, Convert, Pactl };
 
 // The program's Unix path; empty when configure did not find it.
 inline std::string video_tool(VideoTool tool) {
@@ -38,6 +39,10 @@ inline std::string video_tool(VideoTool tool) {
 #ifdef TESSIVO_CONVERT
     case VideoTool::Convert:
       return TESSIVO_CONVERT;
+#endif
+#ifdef TESSIVO_PACTL
+    case VideoTool::Pactl:
+      return TESSIVO_PACTL;
 #endif
     default:
       return {};

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "../support/fake_webview.h"
 #include "../support/test_support.h"
@@ -29,6 +30,7 @@
 #include "win/base/text.h"
 #include "win/browser/browser_windows.h"
 #include "win/hotkey/hotkey.h"
+#include "win/record/record.h"
 #include "win/shell/autostart.h"
 #include "win/shell/open.h"
 #include "win/shell/paths.h"
@@ -67,6 +69,13 @@ HRESULT record_folder_request(PCIDLIST_ABSOLUTE item) {
 }
 HRESULT refuse_folder_request(PCIDLIST_ABSOLUTE) { return E_FAIL; }
 
+// Whether the test's stand-in for the recorder has a recording to stop.
+bool recording_runs = false;
+bool stop_test_recording() {
+  record_stub_call("stop_recording()");
+  return std::exchange(recording_runs, false);
+}
+
 // The program's temporary folder in a fresh place: the main window's destruction empties it.
 struct PrivateTemp {
   fs::path dir = test::windows_path(test::fresh_dir());
@@ -81,7 +90,8 @@ class MainWindow : public ::testing::Test {
     window_ = create_test_main_window();
     ASSERT_TRUE(window_);
     clear_stub_calls();
-    set_recording_running_for_tests(false);
+    recording_runs = false;
+    previous_stop_ = set_stop_action(stop_test_recording);
     set_keys_window_open_for_tests(false);
     set_languages_window_open_for_tests(false);
     // The capture is the editor's; here only that it was asked for counts.
@@ -89,6 +99,7 @@ class MainWindow : public ::testing::Test {
   }
   void TearDown() override {
     set_capture_action(previous_capture_);
+    set_stop_action(previous_stop_);
     if (IsWindow(window_)) DestroyWindow(window_);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -103,6 +114,7 @@ class MainWindow : public ::testing::Test {
   }
   HWND window_ = nullptr;
   CaptureAction previous_capture_ = nullptr;
+  StopAction previous_stop_ = nullptr;
 };
 
 TEST_F(MainWindow, TheHotkeyAndALeftClickCaptureOnlyWhenNoRecordingRan) {
@@ -115,10 +127,10 @@ TEST_F(MainWindow, TheHotkeyAndALeftClickCaptureOnlyWhenNoRecordingRan) {
       {"left click", AppMessage::kTrayCallback, WM_LBUTTONUP},
   };
   for (const auto& t : triggers) {
-    set_recording_running_for_tests(false);
+    recording_runs = false;
     EXPECT_EQ(send(t.message, 1, t.lparam), (Calls{"stop_recording()", "start_capture()"}))
         << t.name;
-    set_recording_running_for_tests(true);
+    recording_runs = true;
     EXPECT_EQ(send(t.message, 1, t.lparam), Calls{"stop_recording()"}) << t.name;
   }
   // Other tray notifications do nothing.
@@ -154,7 +166,19 @@ TEST_F(MainWindow, TheWorkerReportsGoToTheirHandlers) {
             "addresses too.\n");
   EXPECT_EQ(error_stream_of([&] { calls = send(AppMessage::kModelStatus, 0); }), "");
   EXPECT_EQ(calls, Calls{"push_models()"});
-  EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, 0), Calls{"on_recording_event()"});
+  // The recorder's report: a failure of a session that is no longer open is shown, and a
+  // recording is handed to the recorded window.
+  auto failed = std::make_unique<RecordingEvent>();
+  failed->result = CaptureFailed{"The disk is full."};
+  failed->shared = std::make_shared<RecordingShared>(false);
+  std::string out = error_stream_of(
+      [&] { EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, LPARAM(failed.release())), Calls{}); });
+  EXPECT_EQ(out, "The recording stopped: The disk is full.\n");
+  auto recorded = std::make_unique<RecordingEvent>();
+  recorded->result = Recording{L"C:\\r\\recording.mp4", std::nullopt, "GDI", 2, 60, 100, 50};
+  recorded->shared = std::make_shared<RecordingShared>(false);
+  EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, LPARAM(recorded.release())),
+            Calls{"open_recorded_window(C:\\r\\recording.mp4 GDI 60 100x50 no voice)"});
   // Messages of other windows' numbers are left to the default procedure.
   EXPECT_EQ(send(WM_APP + 2), Calls{});
 }
@@ -206,7 +230,7 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   set_tray_icon(std::move(*tray));
   const Hotkey hotkey{false, VK_F12, MOD_CONTROL | MOD_ALT | MOD_SHIFT | MOD_NOREPEAT};
   ASSERT_TRUE(register_hotkey(window_, hotkey));
-  set_recording_running_for_tests(true);
+  recording_runs = true;
   // A browser window on the fake WebView2, which the end closes with its controller.
   test::FakeWebView2 fake;
   const EnvironmentFactory previous_factory = set_environment_factory(

@@ -14,10 +14,12 @@
 
 #include "../support/test_support.h"
 #include "../support/win_screen.h"
+#include "editor/panels.h"
 #include "image/png.h"
 #include "shell_fixtures.h"
 #include "win/base/handles.h"
 #include "win/overlay/overlay_results.h"
+#include "win/record/record.h"
 #include "win/stubs/stub_calls.h"
 #include "win/webview/environment.h"
 
@@ -161,20 +163,32 @@ TEST_F(OverlayTest, HoverShowsTheSnapFrameAndAClickOrADragSelects) {
   }
 }
 
-// Ctrl+R with the panels laid out: the editor closes, then the recorder gets the selection,
-// its control panel's place (148 x 40 with the stand-in's 44 px time label, flush with the
-// queries panel right of the selection and centred on its Record button) and the monitor.
+// Ctrl+R with the panels laid out: the editor closes, then the recording's frame rings the
+// selection and its control panel stands flush with the queries panel right of the selection,
+// centred on its Record button.
 TEST_F(OverlayTest, CtrlRHandsTheSelectionAndThePanelsPlaceToTheRecorder) {
   start_capture();
   drag({600, 300}, {800, 450}, {1000, 600});
   pump_for(200ms);
-  clear_stub_calls();
   ASSERT_TRUE(send_chord({VK_CONTROL, 'R'}));
   EXPECT_TRUE(overlay_hidden_soon());
-  EXPECT_EQ(stub_calls(),
-            (std::vector<std::string>{
-                "recording_time_label_width(1)",
-                "start_recording(600,300,1000,600 1008,414,1156,454 0,0,1920,1080 1)"}));
+  const HWND frame = FindWindowW(L"Tessivo.recording.frame", nullptr);
+  const HWND panel = FindWindowW(L"Tessivo.recording.panel", nullptr);
+  ASSERT_TRUE(frame && panel);
+  RECT f{}, p{};
+  GetWindowRect(frame, &f);
+  GetWindowRect(panel, &p);
+  EXPECT_EQ(f.left, 598);
+  EXPECT_EQ(f.top, 298);
+  EXPECT_EQ(f.right, 1002);
+  EXPECT_EQ(f.bottom, 602);
+  const int32_t width =
+      int32_t(recording_control_panel(recording_time_label_width(1), false, 1).panel.width());
+  EXPECT_EQ(p.left, 1008);
+  EXPECT_EQ(p.top, 414);
+  EXPECT_EQ(p.right, 1008 + width);
+  EXPECT_EQ(p.bottom, 454);
+  EXPECT_TRUE(stop_recording());
 }
 
 TEST_F(OverlayTest, EscapeAndLostActivationHideItAndTheNextCaptureFreezesAnew) {

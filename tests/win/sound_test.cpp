@@ -1,4 +1,5 @@
 // The listening chime as the system's player sees it.
+// ctest: microphone
 // clang-format off
 #include <windows.h>
 #include <mmsystem.h>

@@ -39,9 +39,10 @@ constexpr UINT_PTR kLayoutTimer = 18507;
 
 // The hotkey ends a running recording instead of taking a screenshot.
 CaptureAction capture_action = start_capture;
+StopAction stop_action = stop_recording;
 
 void capture_or_stop_recording() {
-  if (!stop_recording()) capture_action();
+  if (!stop_action()) capture_action();
 }
 
 void on_destroy(HWND window) {
@@ -51,7 +52,7 @@ void on_destroy(HWND window) {
   languages_close();
   keys_close();
   invite_close();
-  stop_recording();
+  stop_action();
   close_recorded_window();
   close_all_browser_windows();
   clean_temp_folder(0);
@@ -173,6 +174,8 @@ UINT taskbar_created_message() {
 CaptureAction set_capture_action(CaptureAction action) {
   return std::exchange(capture_action, action);
 }
+
+StopAction set_stop_action(StopAction action) { return std::exchange(stop_action, action); }
 
 LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   try {

@@ -19,4 +19,9 @@ UINT taskbar_created_message();
 using CaptureAction = void (*)();
 CaptureAction set_capture_action(CaptureAction action);
 
+// What ends a running recording, returning whether one ran (stop_recording); tests put their
+// own in. Returns the one it replaces.
+using StopAction = bool (*)();
+StopAction set_stop_action(StopAction action);
+
 }  // namespace tessivo::win

@@ -19,8 +19,7 @@ namespace {
 static_assert(kExToolWindow == WS_EX_TOOLWINDOW && kExTransparent == WS_EX_TRANSPARENT &&
               kExLayered == WS_EX_LAYERED && kLayeredAlpha == LWA_ALPHA);
 
-constexpr DWORD kSrcCopyCaptureBlt = SRCCOPY | CAPTUREBLT;  // 0x40CC0020
-static_assert(kSrcCopyCaptureBlt == 0x40CC0020);
+static_assert(kSrcCopyCaptureBlt == (SRCCOPY | CAPTUREBLT));
 
 IntRect to_rect(const RECT& r) {
   return {int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)};
@@ -65,27 +64,6 @@ class ScreenWindow final : public WindowProbe {
 
  private:
   HWND window_;
-};
-
-// GDI calls that fail without setting an error code get `fallback`, so that a failure never
-// reads as "The operation completed successfully".
-Error gdi_error(DWORD fallback) {
-  const DWORD code = GetLastError();
-  return os_error(code != ERROR_SUCCESS ? code : fallback);
-}
-
-class ScreenDc {
- public:
-  ScreenDc() : dc_(GetDC(nullptr)) {}
-  ~ScreenDc() {
-    if (dc_) ReleaseDC(nullptr, dc_);
-  }
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
 };
 
 Result<void> blit_screen(const GdiCanvas& canvas, const VirtualScreen& screen) {

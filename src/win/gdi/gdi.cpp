@@ -15,14 +15,6 @@ namespace {
 
 constexpr wchar_t ui_face[] = L"Segoe UI Variable Text";
 
-// Many GDI calls fail without setting an error code: the last error is cleared before such a
-// call, and `fallback` stands in when the call left none, so that a failure never reads as
-// "The operation completed successfully".
-Error gdi_error(DWORD fallback) {
-  const DWORD code = GetLastError();
-  return os_error(code != ERROR_SUCCESS ? code : fallback);
-}
-
 Result<UniqueFont> make_font(int32_t pixel_height, int weight, DWORD quality) {
   SetLastError(ERROR_SUCCESS);
   UniqueFont font(CreateFontW(-pixel_height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -126,6 +118,17 @@ Result<void> draw_lines(const GdiCanvas& canvas, HFONT font, const std::vector<s
 }
 
 }  // namespace
+
+Error gdi_error(DWORD fallback) {
+  const DWORD code = GetLastError();
+  return os_error(code != ERROR_SUCCESS ? code : fallback);
+}
+
+ScreenDc::ScreenDc() : dc_(GetDC(nullptr)) {}
+
+ScreenDc::~ScreenDc() {
+  if (dc_) ReleaseDC(nullptr, dc_);
+}
 
 Result<GdiCanvas> GdiCanvas::create(int32_t width, int32_t height) {
   if (width < 1 || height < 1) return std::unexpected(os_error(ERROR_INVALID_PARAMETER));

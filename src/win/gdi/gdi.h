@@ -57,6 +57,27 @@ class GdiCanvas {
   int32_t height_ = 0;
 };
 
+// Many GDI calls fail without setting an error code: the caller clears the last error before
+// such a call, and `fallback` stands in when the call left none, so that a failure never reads
+// as "The operation completed successfully".
+Error gdi_error(DWORD fallback);
+
+// The screen's device context (GetDC of no window), released when it goes.
+class ScreenDc {
+ public:
+  ScreenDc();
+  ~ScreenDc();
+  ScreenDc(const ScreenDc&) = delete;
+  ScreenDc& operator=(const ScreenDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+// SRCCOPY | CAPTUREBLT: the screen's layered windows included.
+inline constexpr DWORD kSrcCopyCaptureBlt = 0x40CC0020;
+
 struct FontTraits {
   using type = HFONT;
   static type invalid() { return nullptr; }

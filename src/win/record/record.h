@@ -4,15 +4,14 @@
 #include <cstdint>
 
 #include "base/rect.h"
+#include "record/recording.h"
 
 namespace tessivo::win {
 
-// What the recording thread reports to the main window (AppMessage::kRecordingEvent).
-struct RecordingEvent;
-
 // Ends a running recording and returns true; false when none runs.
 bool stop_recording();
-// Takes ownership of the boxed event.
+// The main window's handler of the recording thread's report (AppMessage::kRecordingEvent);
+// takes ownership of the boxed event.
 void on_recording_event(RecordingEvent* event);
 
 // The width in pixels of the control panel's time label at that scale, for laying the panel

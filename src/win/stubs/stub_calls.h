@@ -1,6 +1,6 @@
 #pragma once
 // The services of the subsystems that are not built yet (privacy model downloads, browser
-// windows, page windows, screen recording) do nothing visible; each records its call here so
+// windows, page windows, the recorded window) do nothing visible; each records its call here so
 // that tests of start-up and of the main window can see what was called, in which order.
 
 #include <string>

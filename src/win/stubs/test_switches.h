@@ -5,6 +5,5 @@ namespace tessivo::win {
 
 void set_keys_window_open_for_tests(bool open);
 void set_languages_window_open_for_tests(bool open);
-void set_recording_running_for_tests(bool running);
 
 }  // namespace tessivo::win
