@@ -16,6 +16,12 @@ endif()
 # The program's web site (support and other pages).
 set(TESSIVO_SITE "https://tessivo.app" CACHE STRING
   "Base address of the program's web site, without a trailing slash")
+# The page of the program's public source-code repository.
+set(TESSIVO_REPOSITORY "https://github.com/tessivo/tessivo" CACHE STRING
+  "Address of the program's source-code repository page")
+if(NOT TESSIVO_REPOSITORY MATCHES "^https://[A-Za-z0-9._~:/?#@!$&'()*+,;=%-]+$")
+  message(FATAL_ERROR "TESSIVO_REPOSITORY is not an https address")
+endif()
 # The test build of the program (never shipped) looks for updates on a loopback server at
 # this port, with a key pair made for the build tree.
 set(TESSIVO_UPDATE_TEST_PORT 47813 CACHE STRING "Loopback port of the update site of the test build")

@@ -42,8 +42,12 @@ void finish_keys(const std::optional<std::string>& text, RegisteredHotkeyCell& c
     }
   }
   host.keys_close();
-  if (HotkeyWindow* window = host.main_window())
+  if (HotkeyWindow* window = host.main_window()) {
+    // Put in force under the keys window's hold, so that its end registers the hotkey once
+    // (or leaves it to the settings page's hold when that one stays).
     register_hotkey_in_force(cell, layouts, host, *window);
+    set_hotkey_suspended(cell, *window, layouts, HotkeyHolder::KeysWindow, false);
+  }
   host.guide_open();
 }
 

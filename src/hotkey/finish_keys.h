@@ -1,6 +1,6 @@
 #pragma once
 // The end of the keys page of the first-run chain: the chosen hotkey is put in force, the
-// capture hotkey registered again, and the chain goes on to the guide.
+// keys window's hold on the capture hotkey released, and the chain goes on to the guide.
 
 #include <memory>
 #include <nlohmann/json.hpp>

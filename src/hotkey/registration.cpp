@@ -1,10 +1,16 @@
 #include "hotkey/registration.h"
 
+#include <utility>
+
 namespace tessivo {
 namespace {
 
 std::uint16_t registration_vk(KeyboardLayouts& layouts, const Hotkey& hotkey) {
   return hotkey.key_left_of_1 ? layouts.foreground_key() : hotkey.vk;
+}
+
+std::uint8_t holder_bit(HotkeyHolder holder) {
+  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(holder));
 }
 
 }  // namespace
@@ -25,6 +31,12 @@ bool register_hotkey(RegisteredHotkeyCell& cell, HotkeyWindow& window, KeyboardL
                      const Hotkey& hotkey) {
   // Only a re-entered handler could hold the cell; the registration it holds stays its own.
   if (cell.is_borrowed()) return false;
+  if (cell.holds.holders != 0) {
+    cell.holds.waiting.reset();
+    if (!test_hotkey(window, layouts, hotkey)) return false;
+    cell.holds.waiting = hotkey;
+    return true;
+  }
   unregister_hotkey(cell, window);
   const std::uint16_t vk = registration_vk(layouts, hotkey);
   if (!window.register_key(capture_hotkey_id, hotkey.modifiers, vk)) return false;
@@ -72,6 +84,7 @@ void follow_keyboard_layout(RegisteredHotkeyCell& cell, HotkeyWindow& window,
 }
 
 bool unregister_hotkey(RegisteredHotkeyCell& cell, HotkeyWindow& window) {
+  if (cell.holds.holders != 0) return std::exchange(cell.holds.waiting, std::nullopt).has_value();
   auto taken = cell.take();
   if (!taken || !*taken) return false;
   window.unregister_key(capture_hotkey_id);
@@ -80,10 +93,24 @@ bool unregister_hotkey(RegisteredHotkeyCell& cell, HotkeyWindow& window) {
 }
 
 void set_hotkey_suspended(RegisteredHotkeyCell& cell, HotkeyWindow& window,
-                          KeyboardLayouts& layouts, bool suspend,
-                          const std::optional<Hotkey>& in_force) {
-  unregister_hotkey(cell, window);
-  if (!suspend && in_force) register_hotkey(cell, window, layouts, *in_force);
+                          KeyboardLayouts& layouts, HotkeyHolder holder, bool suspend) {
+  HotkeyHolds& holds = cell.holds;
+  const std::uint8_t bit = holder_bit(holder);
+  if (suspend == ((holds.holders & bit) != 0)) return;
+  if (suspend) {
+    if (holds.holders == 0) {
+      std::optional<Hotkey> registered;
+      if (auto borrow = cell.borrow()) registered = (*borrow)->hotkey;
+      unregister_hotkey(cell, window);
+      holds.waiting = registered;
+    }
+    holds.holders |= bit;
+    return;
+  }
+  holds.holders &= static_cast<std::uint8_t>(~bit);
+  if (holds.holders != 0) return;
+  if (auto waiting = std::exchange(holds.waiting, std::nullopt))
+    register_hotkey(cell, window, layouts, *waiting);
 }
 
 }  // namespace tessivo

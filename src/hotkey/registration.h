@@ -33,7 +33,22 @@ struct RegisteredHotkey {
   bool layout_timer = false;    // the layout timer runs
 };
 
-using RegisteredHotkeyCell = UiCell<RegisteredHotkey>;
+// Who keeps the capture hotkey off meanwhile: the settings page while it records a new one
+// (else that key would freeze the screen), the keys window while it is open (else its own
+// key would look taken there).
+enum class HotkeyHolder : std::uint8_t { SettingsPage, KeysWindow };
+
+struct HotkeyHolds {
+  std::uint8_t holders = 0;       // one bit per HotkeyHolder
+  std::optional<Hotkey> waiting;  // registered when the last hold goes
+};
+
+// What is registered, and who holds the hotkey off. The holds sit beside the borrowed record
+// because no call made while they change can come back here.
+class RegisteredHotkeyCell : public UiCell<RegisteredHotkey> {
+ public:
+  HotkeyHolds holds;
+};
 
 // A layout's key left of 1 from its two lookups: the virtual key of scan code 41 and that
 // key's character (0 when it types none).
@@ -61,7 +76,8 @@ class HotkeyWindow {
 };
 
 // Registers the hotkey as capture_hotkey_id in place of any earlier one; false when the
-// system refuses it, and then nothing is registered.
+// system refuses it, and then nothing is registered. While the hotkey is held off it is only
+// tested and kept for the end of the holds.
 bool register_hotkey(RegisteredHotkeyCell& cell, HotkeyWindow& window, KeyboardLayouts& layouts,
                      const Hotkey& hotkey);
 // True when the hotkey could be registered right now; nothing stays registered.
@@ -71,12 +87,12 @@ bool test_hotkey(HotkeyWindow& window, KeyboardLayouts& layouts, const Hotkey& h
 void follow_keyboard_layout(RegisteredHotkeyCell& cell, HotkeyWindow& window,
                             KeyboardLayouts& layouts);
 // Takes the registration out of the cell, unregisters it and stops its timer; false when
-// nothing was registered.
+// nothing was registered. While held, drops the hotkey kept for the end of the holds.
 bool unregister_hotkey(RegisteredHotkeyCell& cell, HotkeyWindow& window);
-// While a page captures a new hotkey the capture hotkey is off: true unregisters it, false
-// registers `in_force` (the application state's hotkey) again. A refusal is not reported.
+// One hold per holder: the first hold unregisters the hotkey and keeps it; when the last hold
+// goes, the hotkey kept (the one put in force meanwhile, if any) is registered again. Taking
+// a hold twice or releasing one not held does nothing. A refusal is not reported.
 void set_hotkey_suspended(RegisteredHotkeyCell& cell, HotkeyWindow& window,
-                          KeyboardLayouts& layouts, bool suspend,
-                          const std::optional<Hotkey>& in_force);
+                          KeyboardLayouts& layouts, HotkeyHolder holder, bool suspend);
 
 }  // namespace tessivo

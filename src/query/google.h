@@ -20,6 +20,8 @@ inline constexpr std::string_view kAiModeUrl = "https://www.google.com/ai";
 inline constexpr std::string_view kImageSearchUrl = "https://images.google.com/";
 inline constexpr std::string_view kLensUploadUrl = "https://lens.google.com/v3/upload";
 inline constexpr std::string_view kAiSearchUrl = "https://www.google.com/search";
+// The root page of the Google account's own site, where the user manages the account.
+inline constexpr std::string_view kAccountPageUrl = "https://myaccount.google.com/";
 
 // True for Google's domain or any of its subdomains, in any case and with or without a
 // port: "WWW.Google.COM:443" is, "google.com.evil.test" and "notgoogle.com" are not.

@@ -68,6 +68,8 @@ bool is_plain_web_address(std::string_view address) {
 
 std::string_view site_base_address() { return TESSIVO_SITE; }
 
+std::string_view repository_address() { return TESSIVO_REPOSITORY; }
+
 std::string site_page_address(std::string_view path, Language language) {
   std::string address(site_base_address());
   if (language >= 1 && language <= 5) address.append("/").append(LANGUAGES[language].code);

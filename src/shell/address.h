@@ -25,6 +25,9 @@ bool is_plain_web_address(std::string_view address);
 // The site's base address, fixed when the program is built (no trailing slash).
 std::string_view site_base_address();
 
+// The program's source-code repository page, fixed when the program is built.
+std::string_view repository_address();
+
 // The base address, "/" and the language code for zh, es, ar, fr and ru, then `path`.
 std::string site_page_address(std::string_view path, Language language);
 

@@ -1,79 +1,20 @@
 #include "update/manifest.h"
 
+#include <array>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <vector>
+#include "base/json_text.h"
 
 namespace tessivo {
 namespace {
 
 using nlohmann::json;
 
-// Builds the document like nlohmann's own parser does, but refuses a key that an object
-// already holds instead of keeping the last one.
-class StrictBuilder : public nlohmann::json_sax<json> {
- public:
-  json root;
-
-  bool null() override { return put(nullptr); }
-  bool boolean(bool value) override { return put(value); }
-  bool number_integer(number_integer_t value) override { return put(value); }
-  bool number_unsigned(number_unsigned_t value) override { return put(value); }
-  bool number_float(number_float_t value, const string_t&) override { return put(value); }
-  bool string(string_t& value) override { return put(std::move(value)); }
-  bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override { return open(json::object()); }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(json::array()); }
-  bool end_array() override { return close(); }
-  bool key(string_t& name) override {
-    if (open_.back()->contains(name)) return false;
-    key_ = std::move(name);
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
-
- private:
-  json* place(json value) {
-    if (open_.empty()) {
-      root = std::move(value);
-      return &root;
-    }
-    json& parent = *open_.back();
-    if (parent.is_array()) {
-      parent.push_back(std::move(value));
-      return &parent.back();
-    }
-    json& slot = parent[key_];
-    slot = std::move(value);
-    return &slot;
-  }
-  bool put(json value) {
-    place(std::move(value));
-    return true;
-  }
-  bool open(json value) {
-    open_.push_back(place(std::move(value)));
-    return true;
-  }
-  bool close() {
-    open_.pop_back();
-    return true;
-  }
-
-  std::vector<json*> open_;
-  std::string key_;
-};
-
 std::optional<json> parse_strict(std::span<const std::uint8_t> bytes) {
-  StrictBuilder builder;
-  const bool ok = json::sax_parse(bytes.begin(), bytes.end(), &builder,
-                                  nlohmann::detail::input_format_t::json, true, false);
-  if (!ok) return std::nullopt;
-  return std::move(builder.root);
+  auto document = parse_json_strict(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!document) return std::nullopt;
+  return std::move(*document);
 }
 
 // The three named fields of an object, or the three values of an array, in order. Each must
@@ -108,9 +49,9 @@ struct FileEntry {
 };
 
 std::optional<FileEntry> read_file_entry(const json& value) {
-  const auto f = fields<3>(value, {"url", "sha256", "size"},
-                           {json::value_t::string, json::value_t::string,
-                            json::value_t::number_unsigned});
+  const auto f =
+      fields<3>(value, {"url", "sha256", "size"},
+                {json::value_t::string, json::value_t::string, json::value_t::number_unsigned});
   if (!f) return std::nullopt;
   return FileEntry{(*f)[0]->get<std::string>(), (*f)[1]->get<std::string>(),
                    (*f)[2]->get<std::uint64_t>()};

@@ -147,5 +147,24 @@ TEST_F(FinishKeys, WithoutAMainWindowOnlyTheGuideFollows) {
   EXPECT_EQ(host.log, (Log{"close keys", "guide"}));
 }
 
+TEST_F(FinishKeys, ReleasesTheKeysWindowsHoldOnce) {
+  FakeHost host("PrintScreen");
+  ASSERT_TRUE(register_hotkey(cell, host.window, layouts, *parse_hotkey("PrintScreen")));
+  set_hotkey_suspended(cell, host.window, layouts, HotkeyHolder::KeysWindow, true);
+  set_hotkey_suspended(cell, host.window, layouts, HotkeyHolder::SettingsPage, true);
+  host.log.clear();
+
+  // The settings page still records keys: the choice is tested and waits for it.
+  finish(host, "Ctrl+Shift+S");
+  EXPECT_EQ(host.log, (Log{"apply Ctrl+Shift+S", "close keys", "register 83", "unregister",
+                           "in force 83", "guide"}));
+  EXPECT_TRUE(host.window.registered.empty());
+  host.log.clear();
+
+  set_hotkey_suspended(cell, host.window, layouts, HotkeyHolder::SettingsPage, false);
+  EXPECT_EQ(host.log, (Log{"register 83"}));
+  EXPECT_EQ(host.window.registered.at(1), 83);
+}
+
 }  // namespace
 }  // namespace tessivo

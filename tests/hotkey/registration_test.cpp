@@ -249,39 +249,105 @@ TEST_F(Registration, TestHotkey) {
   EXPECT_TRUE(window.keys(2).empty());
 }
 
+constexpr HotkeyHolder page = HotkeyHolder::SettingsPage;
+constexpr HotkeyHolder keys = HotkeyHolder::KeysWindow;
+
 TEST_F(Registration, SuspensionTakesTheHotkeyAwayAndResumingPutsTheOneInForceBack) {
   layouts.installed = {us, german};
   ASSERT_TRUE(register_hotkey(cell, window, layouts, ctrl_tilde));
   window.take_log();
 
-  set_hotkey_suspended(cell, window, layouts, true, ctrl_tilde);
+  set_hotkey_suspended(cell, window, layouts, page, true);
   EXPECT_EQ(window.take_log(), (Log{"unregister 1", "timer off"}));
   EXPECT_FALSE(cell.has_value());
   layouts.foreground = german;
   follow();  // a suspended hotkey does not follow the layout
-  set_hotkey_suspended(cell, window, layouts, true, ctrl_tilde);  // again: nothing to do
+  set_hotkey_suspended(cell, window, layouts, page, true);  // again: nothing to do
   EXPECT_EQ(window.take_log(), Log{});
 
-  // Resuming registers the hotkey in force, which need not be the one suspended.
-  set_hotkey_suspended(cell, window, layouts, false, ctrl_s);
-  EXPECT_EQ(window.take_log(), (Log{"register 1 83"}));
-  EXPECT_EQ(state().hotkey, ctrl_s);
+  // It comes back at the foreground layout's key.
+  set_hotkey_suspended(cell, window, layouts, page, false);
+  EXPECT_EQ(window.take_log(), (Log{"register 1 220", "timer on"}));
+  EXPECT_EQ(state().hotkey, ctrl_tilde);
 
-  set_hotkey_suspended(cell, window, layouts, false, ctrl_tilde);  // resumed twice: re-registered
-  EXPECT_EQ(window.take_log(), (Log{"unregister 1", "register 1 220", "timer on"}));
+  set_hotkey_suspended(cell, window, layouts, page, false);  // resumed twice: nothing to do
+  EXPECT_EQ(window.take_log(), Log{});
+  EXPECT_EQ(window.keys(1), std::vector<std::uint16_t>{german});
+}
+
+TEST_F(Registration, TwoHoldersInterleaved) {
+  ASSERT_TRUE(register_hotkey(cell, window, layouts, ctrl_s));
+  window.take_log();
+  struct Step {
+    HotkeyHolder holder;
+    bool suspend;
+    bool registered_after;
+  };
+  const Step steps[] = {
+      {keys, true, false},  {page, true, false}, {keys, false, false},  // the page still holds
+      {keys, false, false},                                             // not held: nothing
+      {page, false, true},  {page, false, true},                        // released twice
+      {page, true, false},  {keys, true, false}, {page, false, false}, {keys, false, true},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
+    set_hotkey_suspended(cell, window, layouts, step.holder, step.suspend);
+    EXPECT_EQ(cell.has_value(), step.registered_after) << "step " << i;
+    EXPECT_EQ(window.keys(1).size(), step.registered_after ? 1u : 0u) << "step " << i;
+  }
+  // Every hold taken and released registered and unregistered it once.
+  EXPECT_EQ(window.take_log(),
+            (Log{"unregister 1", "register 1 83", "unregister 1", "register 1 83"}));
+}
+
+TEST_F(Registration, AHotkeyPutInForceWhileHeldIsTestedAndRegisteredAtTheEnd) {
+  ASSERT_TRUE(register_hotkey(cell, window, layouts, ctrl_s));
+  set_hotkey_suspended(cell, window, layouts, page, true);
+  window.take_log();
+
+  // A save while held: only tested, so the answer is true, and kept.
+  EXPECT_TRUE(register_hotkey(cell, window, layouts, ctrl_tilde));
+  EXPECT_EQ(window.take_log(), (Log{"register 2 192", "unregister 2"}));
+  EXPECT_TRUE(window.registered.empty());
+  EXPECT_FALSE(cell.has_value());
+
+  // A combination another program holds is refused as it would be without the hold; the
+  // caller then puts the old one back, which is kept in its place.
+  window.held_elsewhere = {{ctrl, 'Q'}};
+  EXPECT_FALSE(register_hotkey(cell, window, layouts, Hotkey{false, 'Q', ctrl}));
+  EXPECT_TRUE(register_hotkey(cell, window, layouts, ctrl_s));
+  window.take_log();
+
+  set_hotkey_suspended(cell, window, layouts, keys, true);
+  set_hotkey_suspended(cell, window, layouts, page, false);
+  EXPECT_EQ(window.take_log(), Log{});
+  EXPECT_TRUE(register_hotkey(cell, window, layouts, ctrl_tilde));  // finish_keys' choice
+  set_hotkey_suspended(cell, window, layouts, keys, false);
+  EXPECT_EQ(window.take_log(), (Log{"register 2 192", "unregister 2", "register 1 192"}));
+  EXPECT_EQ(state().hotkey, ctrl_tilde);
 }
 
 TEST_F(Registration, ResumingWithoutAHotkeyInForceRegistersNothing) {
   ASSERT_TRUE(register_hotkey(cell, window, layouts, ctrl_s));
-  set_hotkey_suspended(cell, window, layouts, true, ctrl_s);
-  set_hotkey_suspended(cell, window, layouts, false, std::nullopt);
+  set_hotkey_suspended(cell, window, layouts, page, true);
+  EXPECT_TRUE(unregister_hotkey(cell, window));  // the hotkey kept goes
+  EXPECT_FALSE(unregister_hotkey(cell, window));
+  set_hotkey_suspended(cell, window, layouts, page, false);
   EXPECT_TRUE(window.registered.empty());
   EXPECT_FALSE(cell.has_value());
 
+  ASSERT_TRUE(register_hotkey(cell, window, layouts, ctrl_s));
+  set_hotkey_suspended(cell, window, layouts, page, true);
   window.held_elsewhere = {{ctrl, 'S'}};  // taken meanwhile: not reported, nothing registered
-  set_hotkey_suspended(cell, window, layouts, false, ctrl_s);
+  set_hotkey_suspended(cell, window, layouts, page, false);
   EXPECT_TRUE(window.registered.empty());
   EXPECT_FALSE(cell.has_value());
+
+  // Held while nothing was registered: nothing comes back.
+  window.held_elsewhere.clear();
+  set_hotkey_suspended(cell, window, layouts, keys, true);
+  set_hotkey_suspended(cell, window, layouts, keys, false);
+  EXPECT_TRUE(window.registered.empty());
 }
 
 }  // namespace

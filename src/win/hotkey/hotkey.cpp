@@ -119,12 +119,12 @@ bool unregister_hotkey(HWND window) {
   return tessivo::unregister_hotkey(registered_hotkey_cell(), hotkeys);
 }
 
-void set_hotkey_suspended(bool suspend) {
-  const auto state = hotkey_services::app_state_hotkey();
-  if (!state) return;
-  WindowHotkeys hotkeys(state->main_window);
-  tessivo::set_hotkey_suspended(registered_hotkey_cell(), hotkeys, system_layouts(), suspend,
-                                state->hotkey);
+void set_hotkey_suspended(HotkeyHolder holder, bool suspend) {
+  const HWND main = hotkey_services::main_window();
+  if (!main) return;
+  WindowHotkeys hotkeys(main);
+  tessivo::set_hotkey_suspended(registered_hotkey_cell(), hotkeys, system_layouts(), holder,
+                                suspend);
 }
 
 std::optional<std::string> key_left_of_1_label(Language language) {

@@ -52,8 +52,10 @@ void follow_keyboard_layout(HWND window, KeyboardLayouts& layouts = system_layou
 // Unregisters hotkey 1 and stops its timer, as the main window's destruction does; false when
 // nothing was registered.
 bool unregister_hotkey(HWND window);
-// The settings page while it captures keys, and the settings window's close.
-void set_hotkey_suspended(bool suspend);
+// A hold on the capture hotkey: the settings page while it records keys (its "record"
+// messages and the window's close), the keys window while it is open (finish_keys releases
+// it). Nothing before the main window exists.
+void set_hotkey_suspended(HotkeyHolder holder, bool suspend);
 
 // The character printed on the key left of 1 in the installed layout of `language` (the
 // first layout when none is of that language), or none.

@@ -10,12 +10,6 @@ namespace tessivo::win::hotkey_services {
 
 HWND main_window() { return win::main_window(); }
 
-std::optional<AppHotkey> app_state_hotkey() {
-  auto snapshot = reload_snapshot();
-  if (!snapshot) return std::nullopt;
-  return AppHotkey{snapshot->main_window, snapshot->hotkey};
-}
-
 void set_app_state_hotkey(const std::optional<Hotkey>& hotkey) { set_app_hotkey(hotkey); }
 
 std::shared_ptr<const Settings> current_settings() { return win::current_settings(); }
@@ -26,9 +20,7 @@ std::optional<std::string> apply_settings(Settings settings) {
   return applied.error().text();
 }
 
-void notify_error(std::string_view title, std::string_view text) {
-  win::notify_error(title, text);
-}
+void notify_error(std::string_view title, std::string_view text) { win::notify_error(title, text); }
 
 void keys_post(const nlohmann::json& message) { win::keys_post(message); }
 void keys_close() { win::keys_close(); }

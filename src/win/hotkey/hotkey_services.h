@@ -19,13 +19,6 @@ namespace tessivo::win::hotkey_services {
 // The main window (`main_hwnd`), or null before start-up created it.
 HWND main_window();
 
-// The application state's main window and hotkey in force.
-struct AppHotkey {
-  HWND main_window = nullptr;
-  std::optional<Hotkey> hotkey;
-};
-// None while no application state is stored.
-std::optional<AppHotkey> app_state_hotkey();
 // Sets the application state's hotkey; nothing while no state is stored.
 void set_app_state_hotkey(const std::optional<Hotkey>& hotkey);
 
