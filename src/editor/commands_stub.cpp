@@ -15,7 +15,6 @@ namespace {
 void record_call(std::string call) { editor_stub_calls().push_back(std::move(call)); }
 }  // namespace
 
-void Editor::mask() { record_call("mask"); }
 void Editor::send_query(uint64_t button) {
   record_call("send_query(" + std::to_string(button) + ")");
 }

@@ -500,10 +500,9 @@ void Editor::toast(PanelItem anchor, std::string text) {
   invalidate_chrome();
 }
 
-// Until the queries and masking exist, their results are only freed.
+// Until the queries exist, their results are only freed.
 void Editor::on_query_result(uint64_t, std::unique_ptr<QueryResult>) {}
 void Editor::on_voice_event(std::unique_ptr<VoiceEvent>) {}
-void Editor::on_mask_result(uint64_t, std::unique_ptr<MaskResult>) {}
 
 void Editor::on_result(OverlayResult result) {
   std::visit(

@@ -5,6 +5,7 @@
 // effect on the window goes through the host.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,6 +125,10 @@ class Editor {
   // Recomputes the hover window from the cursor for a press or release of Ctrl.
   void refresh_hover(uint32_t virtual_key);
   void escape();
+  // While idle with a selection: the session busy at `anchor` with a new run number, and
+  // `start` given the rendered selection and that run; a start that fails leaves the session
+  // idle with a toast.
+  void start_worker(PanelItem anchor, const std::function<Result<void>(Image, uint64_t)>& start);
   std::optional<IntRect> window_under_cursor() const;
   IntPoint cursor_in_image() const;
 

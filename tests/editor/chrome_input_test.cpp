@@ -175,7 +175,7 @@ TEST_F(ChromeTest, PressesOnTheButtons) {
       {kAskGoogle, {"hold_query(0, 1, 0)"}, Tool::None, false, true},  // chat: held
       {kTranslate, {"send_query(1)"}, Tool::None, false, false},
       {kImages, {"send_query(2)"}, Tool::None, false, false},
-      {kMask, {"mask"}, Tool::None, false, false},
+      {kMask, {"start_masking"}, Tool::None, false, false},
       // The built ways out, by the host's first call: a failing clipboard and folder keep the
       // editor open.
       {kCopy, {"copy_image_to_clipboard"}, Tool::None, false, false},
@@ -353,7 +353,7 @@ TEST_F(ChromeTest, KeysReachToolsAndButtons) {
       {'I', false, {}, {"send_query(2)"}, Tool::None},
       {'X', false, {}, {}, Tool::None},
       {'1', false, {}, {}, Tool::None},
-      {'M', false, {kKeyControl}, {"mask"}, Tool::None},  // Ctrl rows before tool letters
+      {'M', false, {kKeyControl}, {"start_masking"}, Tool::None},  // Ctrl rows before letters
       {'T', false, {kKeyControl}, {}, Tool::None},
       {'Z', false, {kKeyControl, kKeyShift}, {}, Tool::None},  // redo keys come with shapes
   };
@@ -363,8 +363,12 @@ TEST_F(ChromeTest, KeysReachToolsAndButtons) {
     editor_stub_calls().clear();
     host.keys = c.held;
     editor.key_down(c.key, c.repeat);
-    EXPECT_EQ(editor_stub_calls(), c.calls);
+    std::vector<std::string> made = editor_stub_calls();
+    if (!host.mask_runs.empty()) made.push_back("start_masking");
+    EXPECT_EQ(made, c.calls);
     EXPECT_EQ(s().tool, c.tool);
+    host.mask_runs.clear();
+    s().busy = PanelItem::none();
   }
   // Held down, a tool's letter turns the tool on and off with each repeat.
   s().tool = Tool::None;

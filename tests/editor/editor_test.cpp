@@ -556,7 +556,7 @@ TEST_F(EditorTest, CommandKeysReachTheirCommandsOnlyWhileIdle) {
       {{kKeyControl}, 'C', {"copy_image_to_clipboard"}},
       {{kKeyControl}, 'S', {"create_folders"}},
       {{kKeyControl, kKeyShift}, 'S', {"save_file_dialog"}},
-      {{kKeyControl}, 'M', {"mask"}},
+      {{kKeyControl}, 'M', {"start_masking"}},
       {{kKeyControl}, 'Q', {}},  // any other key with Ctrl does nothing
       {{}, 'C', {}},
       {{}, 'S', {}},

@@ -9,12 +9,13 @@
 #include "win/base/text.h"
 #include "win/capture/capture.h"
 #include "win/clipboard/clipboard.h"
+#include "win/masking/masking.h"
+#include "win/models/models.h"
 #include "win/ocr/ocr_thread.h"
 #include "win/record/record.h"
 #include "win/shell/dialogs.h"
 #include "win/shell/file_names.h"
 #include "win/shell/paths.h"
-#include "win/models/models.h"
 
 namespace tessivo::win {
 namespace {
@@ -165,6 +166,10 @@ Result<void> OverlayHost::start_text_reading(Image picture, uint64_t run) {
 
 Result<void> OverlayHost::copy_text(std::string_view text) {
   return copy_text_to_clipboard(window_, text);
+}
+
+Result<void> OverlayHost::start_masking(Image picture, const IntRect& selection, uint64_t run) {
+  return start_masking_thread(MaskJob{std::move(picture), selection, window_, run});
 }
 
 Result<void> OverlayHost::copy_image_to_clipboard(const Image& picture) {
