@@ -6,7 +6,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "../support/test_support.h"
 #include "../support/win_screen.h"
+#include "settings/file_text.h"
 #include "win/base/error.h"
 #include "win/base/text.h"
 
@@ -348,6 +350,29 @@ Result<ReadyProgram> start_ready_program(const std::filesystem::path& program,
   }
   if (!serving([&] { return !std::filesystem::exists(recordings); })) return missing("the hotkey");
   return ready;
+}
+
+Result<ReadyProgram> start_with_settings(const std::filesystem::path& program,
+                                         const Sandbox& sandbox, const Settings& settings,
+                                         const StartOptions& options) {
+  std::filesystem::create_directories(sandbox.appdata / "Tessivo");
+  test::write_file(sandbox.appdata / "Tessivo" / "settings.toml", settings_file_text(settings));
+  return start_ready_program(program, sandbox, options);
+}
+
+bool freeze_and_select(HWND overlay, const RECT& selection, POINT rest) {
+  using namespace std::chrono_literals;
+  SetCursorPos(rest.x, rest.y);
+  test::send_key(VK_SNAPSHOT);
+  if (!test::pump_until([&] { return IsWindowVisible(overlay) != FALSE; }, 20s) ||
+      !test::pump_until([&] { return GetForegroundWindow() == overlay; }, 10s)) {
+    return false;
+  }
+  test::drag({selection.left, selection.top},
+             {(selection.left + selection.right) / 2, (selection.top + selection.bottom) / 2},
+             {selection.right, selection.bottom});
+  test::send_mouse(rest);
+  return true;
 }
 
 std::optional<DWORD> close_editor_program(Process& process, HWND main, HWND overlay) {

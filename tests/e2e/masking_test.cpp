@@ -16,7 +16,6 @@
 #include "harness.h"
 #include "pattern_window.h"
 #include "pictures.h"
-#include "settings/file_text.h"
 #include "settings/settings.h"
 
 using namespace std::chrono_literals;
@@ -78,21 +77,16 @@ std::string masked_mismatch(const Image& picture) {
   return {};
 }
 
-class Masking : public ::testing::Test {
+class Masking : public PatternTest {
  protected:
-  void SetUp() override {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // for WIC
-    SetCursorPos(kOverNothing.x, kOverNothing.y);
-    auto pattern = start_pattern_window(box_, kPattern);
-    ASSERT_TRUE(pattern) << pattern.error().text();
-    pattern_ = std::move(*pattern);
-  }
+  Masking() : PatternTest(kPattern, kOverNothing) {}
+
   void TearDown() override {
     if (program_) {
       EXPECT_EQ(close_editor_program(*program_, main_, overlay_), std::optional<DWORD>(0))
           << program_->error_output();
     }
-    CoUninitialize();
+    PatternTest::TearDown();
   }
 
   // The program, in English, with the stand-in recogniser when `recogniser`, keeping the
@@ -101,8 +95,6 @@ class Masking : public ::testing::Test {
     Settings settings = Settings::default_for(0);
     settings.privacy_filter = false;
     settings.autoupdate = false;
-    fs::create_directories(box_.appdata / "Tessivo");
-    write_file(box_.appdata / "Tessivo" / "settings.toml", settings_file_text(settings));
     StartOptions options;
     options.environment[L"SCREENSHOT_MASKING_KEEP"] = kept().native();
     options.environment[L"TESSIVO_FAKE_OCR"] = L"";  // removed unless the stand-in is wanted
@@ -111,7 +103,7 @@ class Masking : public ::testing::Test {
       write_file(script_file, script().dump());
       options.environment[L"TESSIVO_FAKE_OCR"] = script_file.native();
     }
-    auto ready = start_ready_program(fs::path(TESSIVO_PROGRAM), box_, options);
+    auto ready = start_with_settings(fs::path(TESSIVO_PROGRAM), box_, settings, options);
     ASSERT_TRUE(ready) << ready.error().text();
     program_ = std::move(ready->process);
     main_ = ready->main;
@@ -121,13 +113,7 @@ class Masking : public ::testing::Test {
 
   // The hotkey freezes the screen, then a drag selects kSelected.
   void select() {
-    SetCursorPos(kOverNothing.x, kOverNothing.y);
-    send_key(VK_SNAPSHOT);
-    ASSERT_TRUE(pump_until([&] { return IsWindowVisible(overlay_) != FALSE; }, 20s))
-        << program_->error_output();
-    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == overlay_; }, 10s));
-    drag({kSelected.left, kSelected.top}, {750, 400}, {kSelected.right, kSelected.bottom});
-    send_mouse(kOverNothing);
+    ASSERT_TRUE(freeze_and_select(overlay_, kSelected, kOverNothing)) << program_->error_output();
   }
   // Ctrl+M, and whether its run was kept as the `run`-th. The rectangles are posted to the
   // editor as soon as the files are written; a moment later they are taken.
@@ -157,8 +143,6 @@ class Masking : public ::testing::Test {
     return std::move(dib->picture);
   }
 
-  Sandbox box_ = Sandbox::create();
-  std::unique_ptr<Process> pattern_;
   std::unique_ptr<Process> program_;
   HWND main_ = nullptr;
   HWND overlay_ = nullptr;

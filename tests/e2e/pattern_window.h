@@ -3,6 +3,7 @@
 // whose every pixel's colour names its own screen position, so that a picture taken of it
 // shows any offset, flip or mix-up of rows and columns.
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
@@ -65,5 +66,27 @@ inline std::string pattern_mismatch(const Image& picture, POINT origin) {
   }
   return {};
 }
+
+// A test over the pattern: COM on the test's thread (for WIC), its sandbox, and the pattern
+// window at `pattern` once the screen shows it, the mouse parked at `rest` meanwhile.
+class PatternTest : public ::testing::Test {
+ protected:
+  PatternTest(RECT pattern, POINT rest) : pattern_rect_(pattern), rest_(rest) {}
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    SetCursorPos(rest_.x, rest_.y);
+    auto pattern = start_pattern_window(box_, pattern_rect_);
+    ASSERT_TRUE(pattern) << pattern.error().text();
+    pattern_ = std::move(*pattern);
+  }
+  void TearDown() override { CoUninitialize(); }
+
+  Sandbox box_ = Sandbox::create();
+  std::unique_ptr<Process> pattern_;
+
+ private:
+  RECT pattern_rect_;
+  POINT rest_;
+};
 
 }  // namespace tessivo::e2e

@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-constexpr char kNoRecognizer[] = "Windows has no text recognition for the languages chosen in it.";
 constexpr IntRect kSelection{500, 300, 700, 360};
 
 // 200 x 60 and opaque, every pixel different enough to show a shift.

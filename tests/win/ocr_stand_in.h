@@ -14,6 +14,10 @@
 
 namespace tessivo::win {
 
+// What a reading ends with where Windows has no recogniser, as under plain Wine.
+inline constexpr char kNoRecognizer[] =
+    "Windows has no text recognition for the languages chosen in it.";
+
 // The stand-in scripted for one test: TESSIVO_FAKE_OCR names the script while this lives, and
 // the passes it saw are read back from its record.
 class StandIn {

@@ -39,8 +39,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-constexpr char kNoRecognizer[] = "Windows has no text recognition for the languages chosen in it.";
-
 // --- The IIDs of the parameterized interfaces -----------------------------------------------
 
 std::array<uint8_t, 20> sha1(std::string_view bytes) {
