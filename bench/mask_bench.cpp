@@ -171,7 +171,14 @@ class RunReporter : public tessivo::bench::MedianReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // The repetitions of the two runs take turns, so that what else the machine does meanwhile
+  // falls on both alike; a flag given on the command line still wins.
+  std::vector<char*> args{argv[0]};
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.push_back(interleave.data());
+  args.insert(args.end(), argv + 1, argv + argc);
+  int count = int(args.size());
+  benchmark::Initialize(&count, args.data());
   // Compile the patterns before any timing: that happens once per process.
   benchmark::DoNotOptimize(tessivo::find_private_spans("warm up"));
   RunReporter reporter;
