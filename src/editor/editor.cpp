@@ -556,9 +556,6 @@ void Editor::toast(PanelItem anchor, std::string text) {
   invalidate_chrome();
 }
 
-// Until masking exists, its results are only freed.
-void Editor::on_mask_result(uint64_t, std::unique_ptr<MaskResult>) {}
-
 void Editor::on_result(OverlayResult result) {
   std::visit(
       [this](auto&& r) {

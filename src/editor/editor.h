@@ -5,6 +5,7 @@
 // effect on the window goes through the host.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -159,6 +160,10 @@ class Editor {
   void drop_spoken_question();
   // The selection in screen coordinates, while it is valid.
   std::optional<IntRect> selection_on_screen() const;
+  // While idle with a selection: the session busy at `anchor` with a new run number, and
+  // `start` given the rendered selection and that run; a start that fails leaves the session
+  // idle with a toast.
+  void start_worker(PanelItem anchor, const std::function<Result<void>(Image, uint64_t)>& start);
   std::optional<IntRect> window_under_cursor() const;
   IntPoint cursor_in_image() const;
 

@@ -106,6 +106,11 @@ class EditorHost {
   virtual Result<void> start_text_reading(Image picture, uint64_t run) = 0;
   // The text on the clipboard, line feeds as CR LF.
   virtual Result<void> copy_text(std::string_view text) = 0;
+  // Masking. Starts the masking run of the picture, which is `selection` (image coordinates)
+  // cut from the frozen image, on a thread of its own; the rectangles it finds, moved into
+  // image coordinates, come back to Editor::on_mask_result with `run`. The error when no
+  // thread could start.
+  virtual Result<void> start_masking(Image picture, const IntRect& selection, uint64_t run) = 0;
   // The ways out. Paths are UTF-16 units, handed on unit for unit as the dialog, the
   // settings or the system gave them.
   // The picture on the clipboard, as the overlay window's; the Windows error otherwise.

@@ -15,7 +15,6 @@
 #include "image/png.h"
 #include "pattern_window.h"
 #include "pictures.h"
-#include "settings/file_text.h"
 #include "settings/settings.h"
 #include "win/base/text.h"
 
@@ -78,19 +77,13 @@ bool answer_dialog(DWORD process, const std::optional<fs::path>& file) {
   return wait_until([&] { return !IsWindow(dialog); }, 20s);
 }
 
-class CopySave : public ::testing::Test {
+class CopySave : public PatternTest {
  protected:
-  void SetUp() override {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // for WIC
-    SetCursorPos(kOverNothing.x, kOverNothing.y);
-    auto pattern = start_pattern_window(box_, kPattern);
-    ASSERT_TRUE(pattern) << pattern.error().text();
-    pattern_ = std::move(*pattern);
-  }
+  CopySave() : PatternTest(kPattern, kOverNothing) {}
 
   void TearDown() override {
     close_program();
-    CoUninitialize();
+    PatternTest::TearDown();
   }
   void close_program() {
     if (!program_) return;
@@ -106,11 +99,9 @@ class CopySave : public ::testing::Test {
     Settings settings = Settings::default_for(0);
     settings.save = save;
     settings.privacy_filter = false;  // no model downloads
-    fs::create_directories(box_.appdata / "Tessivo");
-    write_file(box_.appdata / "Tessivo" / "settings.toml", settings_file_text(settings));
     StartOptions options;
     options.close_message_boxes = close_message_boxes;
-    auto ready = start_ready_program(fs::path(TESSIVO_PROGRAM), box_, options);
+    auto ready = start_with_settings(fs::path(TESSIVO_PROGRAM), box_, settings, options);
     ASSERT_TRUE(ready) << ready.error().text();
     program_ = std::move(ready->process);
     main_ = ready->main;
@@ -169,8 +160,6 @@ class CopySave : public ::testing::Test {
     EXPECT_EQ(pattern_mismatch(*picture, {kSelected.left, kSelected.top}), "");
   }
 
-  Sandbox box_ = Sandbox::create();
-  std::unique_ptr<Process> pattern_;
   std::unique_ptr<Process> program_;
   HWND main_ = nullptr;
   HWND overlay_ = nullptr;

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "../support/test_support.h"
 #include "../support/win_screen.h"
+#include "settings/file_text.h"
 #include "win/base/error.h"
 #include "win/base/text.h"
 
@@ -348,6 +350,14 @@ Result<ReadyProgram> start_ready_program(const std::filesystem::path& program,
   }
   if (!serving([&] { return !std::filesystem::exists(recordings); })) return missing("the hotkey");
   return ready;
+}
+
+Result<ReadyProgram> start_with_settings(const std::filesystem::path& program,
+                                         const Sandbox& sandbox, const Settings& settings,
+                                         const StartOptions& options) {
+  std::filesystem::create_directories(sandbox.appdata / "Tessivo");
+  test::write_file(sandbox.appdata / "Tessivo" / "settings.toml", settings_file_text(settings));
+  return start_ready_program(program, sandbox, options);
 }
 
 std::optional<DWORD> close_editor_program(Process& process, HWND main, HWND overlay) {

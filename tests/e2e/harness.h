@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "settings/settings.h"
 
 namespace tessivo::e2e {
 
@@ -88,6 +89,11 @@ struct ReadyProgram {
 // come, with what the program wrote to its error stream.
 Result<ReadyProgram> start_ready_program(const std::filesystem::path& program,
                                          const Sandbox& sandbox, const StartOptions& options = {});
+
+// Writes the sandbox's settings file with `settings` first, then starts as start_ready_program.
+Result<ReadyProgram> start_with_settings(const std::filesystem::path& program,
+                                         const Sandbox& sandbox, const Settings& settings,
+                                         const StartOptions& options = {});
 
 // Closes an open editor with Esc, then the program through WM_CLOSE; its exit code, or none when
 // it did not end.

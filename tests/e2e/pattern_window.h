@@ -73,8 +73,8 @@ inline std::string pattern_mismatch(const Image& picture, POINT origin) {
 // screen a moment longer: the screen must show the bare pattern there again first, or the
 // freeze takes the last editor's frame into its picture. What did not come, with the program's
 // error stream; empty when the selection was made.
-inline std::string freeze_and_select(const Process& program, HWND overlay, const RECT& r,
-                                     POINT via, POINT rest) {
+inline std::string freeze_and_select(const Process& program, HWND overlay, const RECT& r, POINT via,
+                                     POINT rest) {
   using namespace std::chrono_literals;
   SetCursorPos(rest.x, rest.y);
   const auto bare = [&](const test::ScreenImage& s) {
@@ -93,5 +93,26 @@ inline std::string freeze_and_select(const Process& program, HWND overlay, const
   test::send_mouse(rest);
   return {};
 }
+// A test over the pattern: COM on the test's thread (for WIC), its sandbox, and the pattern
+// window at `pattern` once the screen shows it, the mouse parked at `rest` meanwhile.
+class PatternTest : public ::testing::Test {
+ protected:
+  PatternTest(RECT pattern, POINT rest) : pattern_rect_(pattern), rest_(rest) {}
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    SetCursorPos(rest_.x, rest_.y);
+    auto pattern = start_pattern_window(box_, pattern_rect_);
+    ASSERT_TRUE(pattern) << pattern.error().text();
+    pattern_ = std::move(*pattern);
+  }
+  void TearDown() override { CoUninitialize(); }
+
+  Sandbox box_ = Sandbox::create();
+  std::unique_ptr<Process> pattern_;
+
+ private:
+  RECT pattern_rect_;
+  POINT rest_;
+};
 
 }  // namespace tessivo::e2e

@@ -11,7 +11,6 @@
 #include "../text/language_scope.h"
 #include "editor/bubble.h"
 #include "editor/chrome.h"
-#include "editor/commands_stub.h"
 #include "editor/editor.h"
 #include "editor/paint.h"
 #include "fake_host.h"
@@ -60,7 +59,6 @@ class ChromeTest : public ::testing::Test {
     editor.mouse_move(kSelection.right, kSelection.bottom);
     editor.left_up();
     ASSERT_EQ(s().selection.rect, kSelection);
-    editor_stub_calls().clear();
   }
 
   EditorSession& s() { return *editor.session; }
@@ -182,7 +180,7 @@ TEST_F(ChromeTest, PressesOnTheButtons) {
       {kAskGoogle, {"hold(0, mouse)"}, Tool::None, false, true},  // chat: held
       {kTranslate, {"start_query_thread"}, Tool::None, false, false},
       {kImages, {"start_query_thread"}, Tool::None, false, false},
-      {kMask, {"mask"}, Tool::None, false, false},
+      {kMask, {"start_masking"}, Tool::None, false, false},
       // The built ways out, by the host's first call: a failing clipboard and folder keep the
       // editor open.
       {kCopy, {"copy_image_to_clipboard"}, Tool::None, false, false},
@@ -192,12 +190,11 @@ TEST_F(ChromeTest, PressesOnTheButtons) {
   host.clipboard_error = Error::message("held");
   host.folder_error = Error::message("denied");
   const auto calls = [&] {
-    std::vector<std::string> made = editor_stub_calls();
+    std::vector<std::string> made;
     if (!host.calls.empty())
       made.push_back(host.calls.front().substr(0, host.calls.front().find('(')));
     if (!host.text_readings.empty()) made.push_back("start_text_reading");
     if (s().hold.kind == HoldKind::Mouse) made.push_back(hold_text(s().hold));
-    editor_stub_calls().clear();
     host.calls.clear();
     host.text_readings.clear();
     return made;
@@ -329,13 +326,11 @@ TEST_F(ChromeTest, NothingOnTheButtonsWhileNotIdle) {
     if (busy == std::string("hold")) s().hold = {0, HoldKind::Key, 'G'};
     if (busy == std::string("question")) s().spoken_question = SpokenQuestion{};
     if (busy == std::string("mask")) s().busy = PanelItem::of(Kind::Mask);
-    editor_stub_calls().clear();
     host.calls.clear();
     for (const IntPoint p : {kRectangle, kCopy, kAskGoogle, kPalette, kClose}) click(p);
     for (const uint32_t key : {uint32_t('R'), uint32_t('T'), uint32_t('G'), kKeyReturn}) {
       editor.key_down(key, false);
     }
-    EXPECT_TRUE(editor_stub_calls().empty());
     EXPECT_TRUE(host.calls.empty());
     ASSERT_TRUE(editor.session);
     EXPECT_EQ(s().tool, Tool::None);
@@ -365,7 +360,7 @@ TEST_F(ChromeTest, KeysReachToolsAndButtons) {
       {'I', false, {}, {"start_query_thread(Search by image in Google, "}, Tool::None},
       {'X', false, {}, {}, Tool::None},
       {'1', false, {}, {}, Tool::None},
-      {'M', false, {kKeyControl}, {"mask"}, Tool::None},  // Ctrl rows before tool letters
+      {'M', false, {kKeyControl}, {"start_masking"}, Tool::None},  // Ctrl rows before letters
       {'T', false, {kKeyControl}, {}, Tool::None},
       {'Z', false, {kKeyControl, kKeyShift}, {}, Tool::None},  // redo, with nothing to redo
   };
@@ -374,15 +369,20 @@ TEST_F(ChromeTest, KeysReachToolsAndButtons) {
     s().tool = Tool::None;
     s().hold = {};
     s().pending_query.reset();
-    editor_stub_calls().clear();
     host.calls.clear();
     host.keys = c.held;
     editor.key_down(c.key, c.repeat);
-    std::vector<std::string> made = editor_stub_calls();
-    for (const std::string& call : host.calls) made.push_back(call.substr(0, call.find(", ") + 2));
+    std::vector<std::string> made;
+    for (const std::string& call : host.calls) {
+      const std::size_t comma = call.find(", ");
+      made.push_back(comma == std::string::npos ? call.substr(0, call.find('('))
+                                                : call.substr(0, comma + 2));
+    }
     if (s().hold.kind != HoldKind::None) made.push_back(hold_text(s().hold));
     EXPECT_EQ(made, c.calls);
     EXPECT_EQ(s().tool, c.tool);
+    host.mask_runs.clear();
+    s().busy = PanelItem::none();
   }
   // Held down, a tool's letter turns the tool on and off with each repeat.
   s().tool = Tool::None;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "editor/chrome.h"
-#include "editor/commands_stub.h"
 #include "fake_host.h"
 
 namespace tessivo {
@@ -556,7 +555,7 @@ TEST_F(EditorTest, CommandKeysReachTheirCommandsOnlyWhileIdle) {
       {{kKeyControl}, 'C', {"copy_image_to_clipboard"}},
       {{kKeyControl}, 'S', {"create_folders"}},
       {{kKeyControl, kKeyShift}, 'S', {"save_file_dialog"}},
-      {{kKeyControl}, 'M', {"mask"}},
+      {{kKeyControl}, 'M', {"start_masking"}},
       {{kKeyControl}, 'Q', {}},  // any other key with Ctrl does nothing
       {{}, 'C', {}},
       {{}, 'S', {}},
@@ -568,10 +567,9 @@ TEST_F(EditorTest, CommandKeysReachTheirCommandsOnlyWhileIdle) {
   s().selection.valid = true;
   s().selection.rect = {10, 20, 30, 40};
   const auto calls = [&] {
-    std::vector<std::string> made = editor_stub_calls();
+    std::vector<std::string> made;
     if (!host.calls.empty())
       made.push_back(host.calls.front().substr(0, host.calls.front().find('(')));
-    editor_stub_calls().clear();
     host.calls.clear();
     return made;
   };

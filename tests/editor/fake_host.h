@@ -187,6 +187,14 @@ class FakeHost final : public EditorHost {
   std::optional<Error> text_reading_error;
   std::vector<std::string> copied_texts;
   std::optional<Error> copy_text_error;
+  // Masking: the runs started, each also logged in `calls` as "start_masking(run)".
+  struct MaskRun {
+    Image picture;
+    IntRect selection;
+    uint64_t run = 0;
+  };
+  std::vector<MaskRun> mask_runs;
+  std::optional<Error> masking_error;
   // The ways out. `calls` logs them with the hiding of the window, in order, as
   // "name(arguments)" with paths in their display form.
   std::vector<std::string> calls;
@@ -263,6 +271,12 @@ class FakeHost final : public EditorHost {
   Result<void> copy_text(std::string_view text) override {
     if (copy_text_error) return std::unexpected(*copy_text_error);
     copied_texts.emplace_back(text);
+    return {};
+  }
+  Result<void> start_masking(Image picture, const IntRect& selection, uint64_t run) override {
+    calls.push_back("start_masking(" + std::to_string(run) + ")");
+    if (masking_error) return std::unexpected(*masking_error);
+    mask_runs.push_back({std::move(picture), selection, run});
     return {};
   }
   void hide() override {

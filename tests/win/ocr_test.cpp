@@ -22,6 +22,7 @@
 
 #include "../support/test_support.h"
 #include "ocr/ocr_bitmap.h"
+#include "ocr_stand_in.h"
 #include "shell_fixtures.h"
 #include "win/base/error.h"
 #include "win/base/text.h"
@@ -37,8 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-constexpr char kNoRecognizer[] = "Windows has no text recognition for the languages chosen in it.";
 
 // --- The IIDs of the parameterized interfaces -----------------------------------------------
 
@@ -123,29 +122,6 @@ Result<OcrReadings> read(const Image& picture) {
     return recognize_text(picture, platform);
   });
 }
-
-// The stand-in scripted for one test: TESSIVO_FAKE_OCR names the script while this lives, and
-// the passes it saw are read back from its record.
-class StandIn {
- public:
-  explicit StandIn(json script) : dir_(test::windows_path(test::fresh_dir())) {
-    script["record"] = narrow(record_path().native());
-    test::write_file(script_path(), script.dump());
-    variable_.emplace(L"TESSIVO_FAKE_OCR", script_path().native());
-  }
-  fs::path script_path() const { return dir_ / L"script.json"; }
-  fs::path record_path() const { return dir_ / L"record.jsonl"; }
-  std::vector<json> passes() const {
-    std::vector<json> out;
-    std::istringstream lines(test::read_file(record_path()));
-    for (std::string line; std::getline(lines, line);) out.push_back(json::parse(line));
-    return out;
-  }
-
- private:
-  fs::path dir_;
-  std::optional<test::ScopedVariable> variable_;
-};
 
 json word(const std::string& text, std::array<float, 4> box) {
   return {{"text", text}, {"box", box}};

@@ -14,6 +14,7 @@
 #include "win/capture/capture.h"
 #include "win/card/card.h"
 #include "win/clipboard/clipboard.h"
+#include "win/masking/masking.h"
 #include "win/models/models.h"
 #include "win/ocr/ocr_thread.h"
 #include "win/record/record.h"
@@ -172,6 +173,10 @@ Result<void> OverlayHost::start_text_reading(Image picture, uint64_t run) {
 
 Result<void> OverlayHost::copy_text(std::string_view text) {
   return copy_text_to_clipboard(window_, text);
+}
+
+Result<void> OverlayHost::start_masking(Image picture, const IntRect& selection, uint64_t run) {
+  return start_masking_thread(MaskJob{std::move(picture), selection, window_, run});
 }
 
 Result<void> OverlayHost::copy_image_to_clipboard(const Image& picture) {

@@ -64,6 +64,7 @@ class OverlayHost final : public EditorHost {
   void hide() override;
   Result<void> start_text_reading(Image picture, uint64_t run) override;
   Result<void> copy_text(std::string_view text) override;
+  Result<void> start_masking(Image picture, const IntRect& selection, uint64_t run) override;
 
   Result<void> copy_image_to_clipboard(const Image& picture) override;
   LocalTime local_time() override;
