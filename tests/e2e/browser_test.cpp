@@ -116,6 +116,8 @@ class BrowserProgram : public ::testing::Test {
     send_key(VK_SNAPSHOT);
     ASSERT_TRUE(pump_until([&] { return IsWindowVisible(overlay) != FALSE; }, 20s))
         << program_->error_output();
+    // Esc reaches the editor only once it has the keyboard.
+    ASSERT_TRUE(pump_until([&] { return GetForegroundWindow() == overlay; }, 10s));
     send_key(VK_ESCAPE);
     ASSERT_TRUE(pump_until([&] { return !IsWindowVisible(overlay); }, 10s));
   }
