@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,18 @@ TEST(GrabScreen, CoversTheWholeVirtualScreenOpaquely) {
                                    std::max(all.right, m.right), std::max(all.bottom, m.bottom)};
   }
   EXPECT_EQ(all, (IntRect{0, 0, 1920, 1080}));
+}
+
+TEST(GrabScreen, TheBufferItWarmsMeanwhileKeepsItsBytes) {
+  // Its pages are written to while the screen is copied; what they hold must not change. The
+  // span starts and ends inside a page.
+  std::vector<uint8_t> buffer(5 * 4096 + 100);
+  for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = uint8_t(i * 31 + 7);
+  const std::vector<uint8_t> before = buffer;
+  auto frozen = grab_screen(virtual_screen(), std::span(buffer).subspan(1, buffer.size() - 3));
+  ASSERT_TRUE(frozen.has_value()) << frozen.error().text();
+  EXPECT_EQ(frozen->image.width, 1920u);
+  EXPECT_TRUE(buffer == before);
 }
 
 TEST(GrabScreen, AHelperWindowShowsWhereItStandsAndIsOfferedForSnapping) {

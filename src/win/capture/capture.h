@@ -21,6 +21,10 @@ VirtualScreen virtual_screen();
 // The picture of the virtual screen (every alpha byte 255), its monitors and its snap windows;
 // the canvas's or the blit's Windows error.
 Result<FrozenScreen> grab_screen();
+// The same for that virtual screen, bringing the pages of `warm` (a fresh buffer about to be
+// drawn into; its bytes stay as they are) into memory on another thread while it waits for the
+// screen's picture.
+Result<FrozenScreen> grab_screen(const VirtualScreen& screen, std::span<uint8_t> warm);
 
 struct ListedMonitor {
   HMONITOR handle = nullptr;

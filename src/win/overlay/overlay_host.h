@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,9 @@ class GdiSurface final : public EditorSurface {
   void draw_text(const ChromeText& text) override;
 
   HDC dc() const { return canvas_.dc(); }
+  int32_t width() const { return canvas_.width(); }
+  int32_t height() const { return canvas_.height(); }
+  std::span<uint8_t> bytes() const { return canvas_.bytes(); }
   // The UI font of that pixel size and weight, made on first use and kept with the surface;
   // null (and a line on the error stream) when it cannot be made.
   HFONT text_font(int32_t size, bool semibold);
@@ -47,8 +51,13 @@ class OverlayHost final : public EditorHost {
   explicit OverlayHost(HWND window) : window_(window) {}
   HWND window() const { return window_; }
 
+  // Makes the session's back buffer before the grab, so that its pages are brought in while
+  // the screen is copied; create_surface hands it over.
   Result<FrozenScreen> grab_screen() override;
   Result<std::unique_ptr<EditorSurface>> create_surface(int32_t width, int32_t height) override;
+  // Drops a back buffer made for a grab that no session took, so that no screen-sized buffer
+  // outlives the freeze it was made for.
+  void drop_unused_surface() { made_for_grab_.reset(); }
   void notify_error(std::string_view title, std::string_view text) override;
   void set_timer(uint32_t id, uint32_t milliseconds) override;
   void kill_timer(uint32_t id) override;
@@ -62,6 +71,7 @@ class OverlayHost final : public EditorHost {
 
  private:
   HWND window_;
+  std::unique_ptr<GdiSurface> made_for_grab_;
 };
 
 }  // namespace tessivo::win

@@ -1,0 +1,158 @@
+#include "base/workers.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tessivo {
+
+struct TaskGroup::State {
+  std::mutex mutex;
+  std::condition_variable finished;
+  uint32_t unfinished = 0;
+  std::exception_ptr error;
+};
+
+namespace {
+
+struct Job {
+  std::function<void()> task;
+  std::shared_ptr<TaskGroup::State> group;
+};
+
+void run_job(Job& job) noexcept {
+  std::exception_ptr error;
+  try {
+    job.task();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  job.task = nullptr;  // what the task holds goes before its group hears that it ran
+  TaskGroup::State& g = *job.group;
+  const std::lock_guard lock(g.mutex);
+  if (error && !g.error) g.error = error;
+  if (--g.unfinished == 0) g.finished.notify_all();
+}
+
+// One core's worth of threads (at least three, so that work overlapping a blocking call has
+// its threads, at most seven), started on first use.
+class Workers {
+ public:
+  // Never destroyed: its threads sleep until the process ends them.
+  static Workers& shared() {
+    static Workers* const workers = new Workers();
+    return *workers;
+  }
+
+  // False when no thread can be had.
+  bool post(Job& job) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (threads_ == 0 && !start_threads()) return false;
+      queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+    return true;
+  }
+
+  // The group's jobs that no worker has begun, taken out of the queue.
+  std::vector<Job> take_back(const TaskGroup::State* group) {
+    std::vector<Job> taken;
+    const std::lock_guard lock(mutex_);
+    for (auto i = queue_.begin(); i != queue_.end();) {
+      if (i->group.get() == group) {
+        taken.push_back(std::move(*i));
+        i = queue_.erase(i);
+      } else {
+        ++i;
+      }
+    }
+    return taken;
+  }
+
+ private:
+  bool start_threads() {
+    if (failed_) return false;
+    const uint32_t wanted = std::clamp(std::thread::hardware_concurrency(), 4u, 8u) - 1;
+    for (uint32_t i = 0; i < wanted; ++i) {
+      try {
+        std::thread([this] { run(); }).detach();
+        ++threads_;
+      } catch (const std::system_error&) {
+        break;  // the threads made so far serve
+      }
+    }
+    failed_ = threads_ == 0;
+    return !failed_;
+  }
+
+  void run() noexcept {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return !queue_.empty(); });
+        job = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      run_job(job);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> queue_;
+  uint32_t threads_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+TaskGroup::TaskGroup() : state_(std::make_shared<State>()) {}
+
+TaskGroup::~TaskGroup() {
+  try {
+    wait();
+  } catch (...) {
+    // A task's failure that nobody waited for is dropped with the group.
+  }
+}
+
+void TaskGroup::start(std::function<void()> task) {
+  {
+    const std::lock_guard lock(state_->mutex);
+    ++state_->unfinished;
+  }
+  Job job{std::move(task), state_};
+  if (!Workers::shared().post(job)) run_job(job);
+}
+
+void TaskGroup::wait() {
+  for (Job& job : Workers::shared().take_back(state_.get())) run_job(job);
+  std::unique_lock lock(state_->mutex);
+  state_->finished.wait(lock, [this] { return state_->unfinished == 0; });
+  if (std::exception_ptr error = std::exchange(state_->error, nullptr)) {
+    lock.unlock();
+    std::rethrow_exception(error);
+  }
+}
+
+void run_parts(uint32_t count, const std::function<void(uint32_t)>& part) {
+  if (count == 0) return;
+  TaskGroup group;
+  for (uint32_t i = 1; i < count; ++i) group.start([&part, i] { part(i); });
+  part(0);
+  group.wait();
+}
+
+uint32_t part_count(uint64_t units, uint64_t minimum) {
+  const uint64_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  return uint32_t(std::clamp<uint64_t>(units / std::max<uint64_t>(minimum, 1), 1, cores));
+}
+
+}  // namespace tessivo
