@@ -1,6 +1,8 @@
 #include "base/workers.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -12,13 +14,15 @@
 namespace tessivo {
 
 struct TaskGroup::State {
-  std::mutex mutex;
+  std::atomic<uint32_t> unfinished = 0;
+  std::mutex mutex;  // for `error` and for waiting
   std::condition_variable finished;
-  uint32_t unfinished = 0;
   std::exception_ptr error;
 };
 
 namespace {
+
+constexpr auto kSpinTime = std::chrono::microseconds(300);
 
 struct Job {
   std::function<void()> task;
@@ -34,13 +38,20 @@ void run_job(Job& job) noexcept {
   }
   job.task = nullptr;  // what the task holds goes before its group hears that it ran
   TaskGroup::State& g = *job.group;
-  const std::lock_guard lock(g.mutex);
-  if (error && !g.error) g.error = error;
-  if (--g.unfinished == 0) g.finished.notify_all();
+  if (error) {
+    const std::lock_guard lock(g.mutex);
+    if (!g.error) g.error = error;
+  }
+  if (g.unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    const std::lock_guard lock(g.mutex);
+    g.finished.notify_all();
+  }
 }
 
-// One core's worth of threads (at least three, so that work overlapping a blocking call has
-// its threads, at most seven), started on first use.
+// Four threads, started on first use: enough for the work that overlaps the screen's blit,
+// and for three parts of a pass besides the caller's own.
+constexpr uint32_t kThreads = 4;
+
 class Workers {
  public:
   // Never destroyed: its threads sleep until the process ends them.
@@ -78,8 +89,7 @@ class Workers {
  private:
   bool start_threads() {
     if (failed_) return false;
-    const uint32_t wanted = std::clamp(std::thread::hardware_concurrency(), 4u, 8u) - 1;
-    for (uint32_t i = 0; i < wanted; ++i) {
+    for (uint32_t i = 0; i < kThreads; ++i) {
       try {
         std::thread([this] { run(); }).detach();
         ++threads_;
@@ -124,18 +134,23 @@ TaskGroup::~TaskGroup() {
 }
 
 void TaskGroup::start(std::function<void()> task) {
-  {
-    const std::lock_guard lock(state_->mutex);
-    ++state_->unfinished;
-  }
+  state_->unfinished.fetch_add(1, std::memory_order_relaxed);
   Job job{std::move(task), state_};
   if (!Workers::shared().post(job)) run_job(job);
 }
 
 void TaskGroup::wait() {
   for (Job& job : Workers::shared().take_back(state_.get())) run_job(job);
+  // The tasks begun last usually end a moment later: looking for that a little while spares
+  // the sleep and the wake-up, which cost far more on some systems.
+  const auto give_up = std::chrono::steady_clock::now() + kSpinTime;
+  while (state_->unfinished.load(std::memory_order_acquire) != 0 &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::yield();
+  }
   std::unique_lock lock(state_->mutex);
-  state_->finished.wait(lock, [this] { return state_->unfinished == 0; });
+  state_->finished.wait(lock,
+                        [this] { return state_->unfinished.load(std::memory_order_acquire) == 0; });
   if (std::exception_ptr error = std::exchange(state_->error, nullptr)) {
     lock.unlock();
     std::rethrow_exception(error);
@@ -151,7 +166,8 @@ void run_parts(uint32_t count, const std::function<void(uint32_t)>& part) {
 }
 
 uint32_t part_count(uint64_t units, uint64_t minimum) {
-  const uint64_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  // A pass over memory gains little beyond four threads, and each thread woken costs.
+  const uint64_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   return uint32_t(std::clamp<uint64_t>(units / std::max<uint64_t>(minimum, 1), 1, cores));
 }
 

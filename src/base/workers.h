@@ -34,7 +34,7 @@ class TaskGroup {
 // all have run; rethrows the first exception a part threw.
 void run_parts(uint32_t count, const std::function<void(uint32_t)>& part);
 
-// How many parts a pass over `units` is worth splitting into: one a core (up to eight), each
+// How many parts a pass over `units` is worth splitting into: one a core (up to four), each
 // of at least `minimum` units; 1 when it is not worth a thread.
 uint32_t part_count(uint64_t units, uint64_t minimum);
 

@@ -68,7 +68,7 @@ TEST(TaskGroup, WaitsForItsTasksBeforeItGoes) {
 }
 
 TEST(PartCount, OnePartForLittleWorkAndAtMostOneACore) {
-  const uint32_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  const uint32_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   EXPECT_EQ(part_count(0, 100), 1u);
   EXPECT_EQ(part_count(199, 100), 1u);
   EXPECT_EQ(part_count(200, 100), std::min(2u, cores));

@@ -21,9 +21,6 @@ namespace {
 static_assert(kExToolWindow == WS_EX_TOOLWINDOW && kExTransparent == WS_EX_TRANSPARENT &&
               kExLayered == WS_EX_LAYERED && kLayeredAlpha == LWA_ALPHA);
 
-// Below this many pixels a band of the copy is not worth a thread.
-constexpr uint64_t kPixelsPerPart = 1 << 17;
-
 constexpr DWORD kSrcCopyCaptureBlt = SRCCOPY | CAPTUREBLT;  // 0x40CC0020
 static_assert(kSrcCopyCaptureBlt == 0x40CC0020);
 
@@ -162,25 +159,6 @@ std::vector<IntRect> list_windows(const VirtualScreen& screen) {
   return window_rects_in_screen(windows, screen);
 }
 
-// Rows of the canvas copied into the image, opaque, in bands on several cores, while this
-// thread lists the monitors and the windows.
-void fill_frozen(FrozenScreen& frozen, const GdiCanvas& canvas, const VirtualScreen& screen) {
-  const std::size_t row = std::size_t(canvas.width());
-  const uint32_t rows = uint32_t(canvas.height());
-  const uint32_t parts = part_count(uint64_t{rows} * row, kPixelsPerPart);
-  const auto copy_part = [&](uint32_t part) {
-    const std::size_t first = std::size_t(uint64_t{rows} * part / parts) * row;
-    const std::size_t end = std::size_t(uint64_t{rows} * (part + 1) / parts) * row;
-    copy_opaque(canvas.pixels() + first * 4, frozen.image.pixels.data() + first * 4, end - first);
-  };
-  TaskGroup copies;
-  for (uint32_t part = 1; part < parts; ++part) copies.start([&, part] { copy_part(part); });
-  frozen.monitors = list_monitors(screen);
-  frozen.windows = list_windows(screen);
-  copy_part(0);
-  copies.wait();
-}
-
 Result<FrozenScreen> grab(const VirtualScreen& screen, std::span<uint8_t> warm) {
   auto canvas = GdiCanvas::create(screen.width, screen.height);
   if (!canvas) return std::unexpected(canvas.error());
@@ -188,18 +166,24 @@ Result<FrozenScreen> grab(const VirtualScreen& screen, std::span<uint8_t> warm) 
   frozen.image.width = uint32_t(canvas->width());
   frozen.image.height = uint32_t(canvas->height());
   {
-    // The blit mostly waits for the display's picture: meanwhile other threads take the page
-    // faults of the fresh buffers, so that the copies after it write to memory in place.
+    // The blit mostly waits for the display's picture. Meanwhile other threads take the page
+    // faults of the fresh buffers (so that the copy below and the first paint find their
+    // memory in place) and list the monitors and windows.
     TaskGroup helpers;
     helpers.start([&] { bring_in_pages(canvas->bytes()); });
     helpers.start([&] { frozen.image.pixels.resize(canvas->byte_size()); });
     if (!warm.empty()) helpers.start([&] { bring_in_pages(warm); });
+    helpers.start([&] {
+      frozen.monitors = list_monitors(screen);
+      frozen.windows = list_windows(screen);
+    });
     const auto blitted = blit_screen(*canvas, screen);
     helpers.wait();
     if (!blitted) return std::unexpected(blitted.error());
   }
   GdiFlush();
-  fill_frozen(frozen, *canvas, screen);
+  // On this thread alone: the copy is over before other threads would have woken up.
+  copy_opaque(canvas->pixels(), frozen.image.pixels.data(), canvas->byte_size() / 4);
   frozen.origin_x = screen.x;
   frozen.origin_y = screen.y;
   return frozen;  // the canvas is released here, as on every way out
