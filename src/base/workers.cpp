@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -60,12 +62,14 @@ class Workers {
     return *workers;
   }
 
-  // False when no thread can be had.
-  bool post(Job& job) {
-    {
+  // False, with the job left as it was, when no thread can be had or the queue cannot grow.
+  bool post(Job& job) noexcept {
+    try {
       const std::lock_guard lock(mutex_);
       if (threads_ == 0 && !start_threads()) return false;
       queue_.push_back(std::move(job));
+    } catch (const std::exception&) {
+      return false;
     }
     wake_.notify_one();
     return true;
@@ -159,10 +163,21 @@ void TaskGroup::wait() {
 
 void run_parts(uint32_t count, const std::function<void(uint32_t)>& part) {
   if (count == 0) return;
-  TaskGroup group;
-  for (uint32_t i = 1; i < count; ++i) group.start([&part, i] { part(i); });
+  std::optional<TaskGroup> group;
+  if (count > 1) {
+    try {
+      group.emplace();
+    } catch (const std::bad_alloc&) {
+      // Out of memory for the group: every part runs here instead.
+    }
+  }
+  if (!group) {
+    for (uint32_t i = 0; i < count; ++i) part(i);
+    return;
+  }
+  for (uint32_t i = 1; i < count; ++i) group->start([&part, i] { part(i); });
   part(0);
-  group.wait();
+  group->wait();
 }
 
 uint32_t part_count(uint64_t units, uint64_t minimum) {
