@@ -159,9 +159,17 @@ std::vector<IntRect> list_windows(const VirtualScreen& screen) {
   return window_rects_in_screen(windows, screen);
 }
 
-Result<FrozenScreen> grab(const VirtualScreen& screen, std::span<uint8_t> warm) {
-  auto canvas = GdiCanvas::create(screen.width, screen.height);
-  if (!canvas) return std::unexpected(canvas.error());
+Result<FrozenScreen> grab(const VirtualScreen& screen, const GdiCanvas* into) {
+  // A second screen-sized buffer costs its page faults and its release: the one given serves
+  // when it fits.
+  GdiCanvas own;
+  const GdiCanvas* canvas = into;
+  if (!canvas || canvas->width() != screen.width || canvas->height() != screen.height) {
+    auto made = GdiCanvas::create(screen.width, screen.height);
+    if (!made) return std::unexpected(made.error());
+    own = std::move(*made);
+    canvas = &own;
+  }
   FrozenScreen frozen;
   frozen.image.width = uint32_t(canvas->width());
   frozen.image.height = uint32_t(canvas->height());
@@ -172,7 +180,6 @@ Result<FrozenScreen> grab(const VirtualScreen& screen, std::span<uint8_t> warm) 
     TaskGroup helpers;
     helpers.start([&] { bring_in_pages(canvas->bytes()); });
     helpers.start([&] { frozen.image.pixels.resize(canvas->byte_size()); });
-    if (!warm.empty()) helpers.start([&] { bring_in_pages(warm); });
     helpers.start([&] {
       frozen.monitors = list_monitors(screen);
       frozen.windows = list_windows(screen);
@@ -186,7 +193,7 @@ Result<FrozenScreen> grab(const VirtualScreen& screen, std::span<uint8_t> warm) 
   copy_opaque(canvas->pixels(), frozen.image.pixels.data(), canvas->byte_size() / 4);
   frozen.origin_x = screen.x;
   frozen.origin_y = screen.y;
-  return frozen;  // the canvas is released here, as on every way out
+  return frozen;  // a canvas of its own is released here, as on every way out
 }
 
 }  // namespace
@@ -196,11 +203,11 @@ VirtualScreen virtual_screen() {
           GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
-Result<FrozenScreen> grab_screen() { return grab_screen(virtual_screen(), {}); }
+Result<FrozenScreen> grab_screen() { return grab_screen(virtual_screen(), nullptr); }
 
-Result<FrozenScreen> grab_screen(const VirtualScreen& screen, std::span<uint8_t> warm) {
+Result<FrozenScreen> grab_screen(const VirtualScreen& screen, const GdiCanvas* into) {
   try {
-    return grab(screen, warm);
+    return grab(screen, into);
   } catch (const std::bad_alloc&) {  // a screen too large for the memory left
     return std::unexpected(os_error(ERROR_NOT_ENOUGH_MEMORY));
   }

@@ -113,8 +113,7 @@ Result<FrozenScreen> OverlayHost::grab_screen() {
   if (auto surface = GdiSurface::create(screen.width, screen.height)) {
     made_for_grab_ = std::move(*surface);
   }
-  auto frozen =
-      win::grab_screen(screen, made_for_grab_ ? made_for_grab_->bytes() : std::span<uint8_t>{});
+  auto frozen = win::grab_screen(screen, made_for_grab_ ? &made_for_grab_->canvas() : nullptr);
   if (!frozen) made_for_grab_.reset();
   return frozen;
 }

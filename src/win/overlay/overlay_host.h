@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -29,7 +28,7 @@ class GdiSurface final : public EditorSurface {
   HDC dc() const { return canvas_.dc(); }
   int32_t width() const { return canvas_.width(); }
   int32_t height() const { return canvas_.height(); }
-  std::span<uint8_t> bytes() const { return canvas_.bytes(); }
+  const GdiCanvas& canvas() const { return canvas_; }
   // The UI font of that pixel size and weight, made on first use and kept with the surface;
   // null (and a line on the error stream) when it cannot be made.
   HFONT text_font(int32_t size, bool semibold);
@@ -51,8 +50,8 @@ class OverlayHost final : public EditorHost {
   explicit OverlayHost(HWND window) : window_(window) {}
   HWND window() const { return window_; }
 
-  // Makes the session's back buffer before the grab, so that its pages are brought in while
-  // the screen is copied; create_surface hands it over.
+  // Makes the session's back buffer before the grab, which blits the screen into it (the first
+  // paint covers it whole) and brings its pages in meanwhile; create_surface hands it over.
   Result<FrozenScreen> grab_screen() override;
   Result<std::unique_ptr<EditorSurface>> create_surface(int32_t width, int32_t height) override;
   // Drops a back buffer made for a grab that no session took, so that no screen-sized buffer
