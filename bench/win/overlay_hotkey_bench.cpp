@@ -227,7 +227,7 @@ int wmain(int argc, wchar_t** argv) {
               GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), kRuns);
   std::printf("tessivo.exe: hotkey until painted    %8.2f ms\n", overlay_ms);
   std::printf("bare program: hotkey, BitBlt + blit  %8.2f ms\n", bare_ms);
-  std::printf("ratio of the medians                 %8.2f (goal at most 1.5)\n",
+  std::printf("ratio of the medians                 %8.2f (goal at most 1.25)\n",
               overlay_ms / bare_ms);
   std::printf("median of the paired ratios          %8.2f\n", median(ratios));
   return 0;

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/workers.h"
 #include "draw/blend.h"
 #include "draw/painter.h"
 #include "draw/rounded_rect.h"
@@ -19,6 +20,9 @@ namespace tessivo {
 namespace {
 
 constexpr Rgba kWhite{255, 255, 255, 255};
+
+// Below this many pixels a band of the dimming is not worth a thread.
+constexpr uint64_t kPixelsPerPart = 1 << 17;
 
 // A size at 96 dpi times the scale: rounded half away from zero, saturated, NaN giving 0.
 int32_t scaled_size(double v) {
@@ -73,17 +77,27 @@ void draw_overlay_dim(PixmapView back, ConstPixmapView frozen, std::optional<Int
   clip = clip.intersection({0, 0, back.width(), back.height()});
   if (clip.is_empty()) return;
   const IntRect keep = clear ? clear->intersection(clip) : IntRect{};
-  for (int32_t y = clip.top; y < clip.bottom; ++y) {
-    const uint8_t* src = frozen.row(y);
-    uint8_t* dst = back.row(y);
-    if (keep.is_empty() || y < keep.top || y >= keep.bottom) {
-      dim_row(src + clip.left * 4, dst + clip.left * 4, clip.right - clip.left);
-      continue;
+  const auto dim_rows = [&](int32_t top, int32_t bottom) {
+    for (int32_t y = top; y < bottom; ++y) {
+      const uint8_t* src = frozen.row(y);
+      uint8_t* dst = back.row(y);
+      if (keep.is_empty() || y < keep.top || y >= keep.bottom) {
+        dim_row(src + clip.left * 4, dst + clip.left * 4, clip.right - clip.left);
+        continue;
+      }
+      dim_row(src + clip.left * 4, dst + clip.left * 4, keep.left - clip.left);
+      std::memcpy(dst + keep.left * 4, src + keep.left * 4, size_t(keep.right - keep.left) * 4);
+      dim_row(src + keep.right * 4, dst + keep.right * 4, clip.right - keep.right);
     }
-    dim_row(src + clip.left * 4, dst + clip.left * 4, keep.left - clip.left);
-    std::memcpy(dst + keep.left * 4, src + keep.left * 4, size_t(keep.right - keep.left) * 4);
-    dim_row(src + keep.right * 4, dst + keep.right * 4, clip.right - keep.right);
-  }
+  };
+  // The first paint dims the whole screen while the user waits for it: bands of rows on
+  // several cores.
+  const int64_t rows = clip.height();
+  const uint32_t parts = part_count(uint64_t(rows * clip.width()), kPixelsPerPart);
+  run_parts(parts, [&](uint32_t part) {
+    dim_rows(int32_t(clip.top + rows * part / parts),
+             int32_t(clip.top + rows * (part + 1) / parts));
+  });
 }
 
 void draw_selection_frame(PixmapView back, IntRect selection, double scale) {

@@ -101,6 +101,38 @@ TEST_F(Dimming, KeepsToTheBuffers) {
   EXPECT_EQ(word_at(other, 0, 0), test::kSentinel);
 }
 
+TEST(DimmingBands, AScreenWideClipDimmedOnSeveralCoresMatchesThePixelRule) {
+  // Large enough to be split into bands of rows; the clear rectangle crosses the bands'
+  // borders, and the clip leaves a margin that must stay untouched.
+  constexpr int kWidth = 1920, kHeight = 300;
+  auto frozen = make_pixmap(kWidth, kHeight);
+  for (size_t i = 0; i < frozen.size_bytes(); ++i) frozen.data()[i] = uint8_t(i * 13 + i / 4099);
+  auto back = make_pixmap(kWidth, kHeight);
+  test::fill_words(back, test::kSentinel);
+  const IntRect clip{3, 5, 1917, 297};
+  const IntRect clear{100, 40, 1500, 260};
+  draw_overlay_dim(back.view(), frozen.view(), clear, clip);
+  int wrong = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const uint8_t* s = frozen.data() + (size_t(y) * kWidth + x) * 4;
+      const uint32_t source =
+          uint32_t(s[3]) << 24 | uint32_t(s[2]) << 16 | uint32_t(s[1]) << 8 | s[0];
+      uint32_t expected = test::kSentinel;
+      if (clip.contains(x, y)) {
+        expected = clear.contains(x, y)
+                       ? source
+                       : 0xFF000000u | uint32_t(s[2] * 120 >> 8) << 16 |
+                             uint32_t(s[1] * 120 >> 8) << 8 | uint32_t(s[0] * 120 >> 8);
+      }
+      if (word_at(back, x, y) != expected && ++wrong <= 5) {
+        ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 // Marks drawn over an opaque black back buffer.
 Pixmap black_back(int width, int height) {
   auto p = make_pixmap(width, height);

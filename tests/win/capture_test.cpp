@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,67 @@ TEST(GrabScreen, CoversTheWholeVirtualScreenOpaquely) {
                                    std::max(all.right, m.right), std::max(all.bottom, m.bottom)};
   }
   EXPECT_EQ(all, (IntRect{0, 0, 1920, 1080}));
+}
+
+// How many bytes differ from `reading`: the colour bytes, and when `opaque` the alpha bytes that
+// are not 255.
+std::size_t bytes_differing(std::span<const uint8_t> bytes, std::span<const uint8_t> reading,
+                            bool opaque) {
+  if (bytes.size() != reading.size()) return std::max(bytes.size(), reading.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 4 == 3) {
+      differing += opaque && bytes[i] != 255;
+    } else {
+      differing += bytes[i] != reading[i];
+    }
+  }
+  return differing;
+}
+
+TEST(GrabScreen, ItsPictureIsAPlainReadingOfTheScreenMadeOpaque) {
+  // The buffers brought in while the screen is copied, and the copy that sets the alpha, must
+  // leave every colour byte as one plain blit of the screen gives it, whichever canvas the
+  // screen went through: one of its own, the buffer given, or its own again beside a buffer
+  // of another size, which stays untouched.
+  const UniqueWindow window = make_window(0, {300, 200, 540, 360});
+  ASSERT_TRUE(window);
+  (void)grab_showing(window.get());
+  const VirtualScreen screen = virtual_screen();
+  const struct {
+    const char* name;
+    int32_t width, height;  // of the buffer given; 0 for none
+  } cases[] = {{"none", 0, 0},
+               {"the screen's size", screen.width, screen.height},
+               {"another size", screen.width - 1, screen.height}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GdiCanvas into;
+    if (c.width > 0) {
+      auto made = GdiCanvas::create(c.width, c.height);
+      ASSERT_TRUE(made.has_value());
+      into = std::move(*made);
+      std::memset(into.pixels(), 0x5A, into.byte_size());
+    }
+    bool compared = false;
+    for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
+      const test::ScreenImage before = test::read_screen();
+      auto frozen = grab_screen(screen, into ? &into : nullptr);
+      const test::ScreenImage after = test::read_screen();
+      ASSERT_TRUE(frozen.has_value()) << frozen.error().text();
+      if (before.image.pixels.empty() || before.image.pixels != after.image.pixels) continue;
+      compared = true;
+      EXPECT_EQ(bytes_differing(frozen->image.pixels, before.image.pixels, true), 0u);
+      if (c.width == screen.width) {
+        EXPECT_EQ(bytes_differing(into.bytes(), before.image.pixels, false), 0u)
+            << "the buffer holds what the blit gave";
+      } else if (into) {
+        EXPECT_TRUE(std::all_of(into.bytes().begin(), into.bytes().end(),
+                                [](uint8_t b) { return b == 0x5A; }));
+      }
+    }
+    EXPECT_TRUE(compared) << "the screen never held still between two readings";
+  }
 }
 
 TEST(GrabScreen, AHelperWindowShowsWhereItStandsAndIsOfferedForSnapping) {

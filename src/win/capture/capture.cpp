@@ -3,10 +3,12 @@
 #include <dwmapi.h>
 #include <emmintrin.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "base/workers.h"
 #include "capture/snap_filter.h"
 #include "text/text.h"
 #include "win/base/dpi.h"
@@ -78,29 +80,33 @@ Result<void> blit_screen(const GdiCanvas& canvas, const VirtualScreen& screen) {
   return {};
 }
 
-// The DIB's bytes with every alpha byte 255 (the screen leaves it undefined).
-Image opaque_image(const GdiCanvas& canvas) {
-  Image image;
-  image.width = uint32_t(canvas.width());
-  image.height = uint32_t(canvas.height());
-  const uint8_t* source = canvas.pixels();
-  image.pixels.assign(source, source + canvas.byte_size());
-  uint8_t* p = image.pixels.data();
-  const std::size_t count = canvas.byte_size() / 4;
+// Writes to every page of `bytes` once without changing what it holds (an atomic or of 0,
+// which loses nothing while another thread writes there too), so that the page faults of a
+// fresh buffer are taken here instead of by whoever draws into it first.
+void bring_in_pages(std::span<uint8_t> bytes) {
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(bytes.data() + bytes.size());
+  for (uintptr_t at = (reinterpret_cast<uintptr_t>(bytes.data()) + 3) & ~uintptr_t{3};
+       at + 4 <= end; at = (at + kPage) & ~(kPage - 1)) {
+    std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(at))
+        .fetch_or(0, std::memory_order_relaxed);
+  }
+}
+
+// `count` pixels copied with every alpha byte set to 255 (the screen leaves it undefined).
+void copy_opaque(const uint8_t* source, uint8_t* target, std::size_t count) {
   std::size_t i = 0;
-  // Four pixels at a time: this runs over the whole screen before the editor shows.
   const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
   for (; i + 4 <= count; i += 4) {
-    auto* chunk = reinterpret_cast<__m128i*>(p + i * 4);
-    _mm_storeu_si128(chunk, _mm_or_si128(_mm_loadu_si128(chunk), alpha));
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i * 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i * 4), _mm_or_si128(pixels, alpha));
   }
   for (; i < count; ++i) {
     uint32_t pixel;
-    std::memcpy(&pixel, p + i * 4, 4);
+    std::memcpy(&pixel, source + i * 4, 4);
     pixel |= 0xFF000000u;
-    std::memcpy(p + i * 4, &pixel, 4);
+    std::memcpy(target + i * 4, &pixel, 4);
   }
-  return image;
 }
 
 std::vector<Monitor> list_monitors(const VirtualScreen& screen) {
@@ -118,20 +124,41 @@ std::vector<IntRect> list_windows(const VirtualScreen& screen) {
   return window_rects_in_screen(windows, screen);
 }
 
-Result<FrozenScreen> grab(const VirtualScreen& screen) {
-  auto canvas = GdiCanvas::create(screen.width, screen.height);
-  if (!canvas) return std::unexpected(canvas.error());
-  if (auto blitted = blit_screen(*canvas, screen); !blitted) {
-    return std::unexpected(blitted.error());
+Result<FrozenScreen> grab(const VirtualScreen& screen, const GdiCanvas* into) {
+  // A second screen-sized buffer costs its page faults and its release: the one given serves
+  // when it fits.
+  GdiCanvas own;
+  const GdiCanvas* canvas = into;
+  if (!canvas || canvas->width() != screen.width || canvas->height() != screen.height) {
+    auto made = GdiCanvas::create(screen.width, screen.height);
+    if (!made) return std::unexpected(made.error());
+    own = std::move(*made);
+    canvas = &own;
+  }
+  FrozenScreen frozen;
+  frozen.image.width = uint32_t(canvas->width());
+  frozen.image.height = uint32_t(canvas->height());
+  {
+    // The blit mostly waits for the display's picture. Meanwhile other threads take the page
+    // faults of the fresh buffers (so that the copy below and the first paint find their
+    // memory in place) and list the monitors and windows.
+    TaskGroup helpers;
+    helpers.start([&] { bring_in_pages(canvas->bytes()); });
+    helpers.start([&] { frozen.image.pixels.resize(canvas->byte_size()); });
+    helpers.start([&] {
+      frozen.monitors = list_monitors(screen);
+      frozen.windows = list_windows(screen);
+    });
+    const auto blitted = blit_screen(*canvas, screen);
+    helpers.wait();
+    if (!blitted) return std::unexpected(blitted.error());
   }
   GdiFlush();
-  FrozenScreen frozen;
-  frozen.image = opaque_image(*canvas);
-  frozen.monitors = list_monitors(screen);
-  frozen.windows = list_windows(screen);
+  // On this thread alone: the copy is over before other threads would have woken up.
+  copy_opaque(canvas->pixels(), frozen.image.pixels.data(), canvas->byte_size() / 4);
   frozen.origin_x = screen.x;
   frozen.origin_y = screen.y;
-  return frozen;  // the canvas is released here, as on every way out
+  return frozen;  // a canvas of its own is released here, as on every way out
 }
 
 }  // namespace
@@ -141,9 +168,11 @@ VirtualScreen virtual_screen() {
           GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
-Result<FrozenScreen> grab_screen() {
+Result<FrozenScreen> grab_screen() { return grab_screen(virtual_screen(), nullptr); }
+
+Result<FrozenScreen> grab_screen(const VirtualScreen& screen, const GdiCanvas* into) {
   try {
-    return grab(virtual_screen());
+    return grab(screen, into);
   } catch (const std::bad_alloc&) {  // a screen too large for the memory left
     return std::unexpected(os_error(ERROR_NOT_ENOUGH_MEMORY));
   }

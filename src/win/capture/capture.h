@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "base/rect.h"
 #include "capture/frozen_screen.h"
+#include "win/gdi/gdi.h"
 
 namespace tessivo::win {
 
@@ -21,6 +22,10 @@ VirtualScreen virtual_screen();
 // The picture of the virtual screen (every alpha byte 255), its monitors and its snap windows;
 // the canvas's or the blit's Windows error.
 Result<FrozenScreen> grab_screen();
+// The same for that virtual screen, blitted into `into` when it has the screen's size (a fresh
+// buffer about to be painted over, left holding the screen's bytes as the blit gave them),
+// else into a canvas of its own.
+Result<FrozenScreen> grab_screen(const VirtualScreen& screen, const GdiCanvas* into);
 
 struct ListedMonitor {
   HMONITOR handle = nullptr;

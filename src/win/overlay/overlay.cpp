@@ -174,6 +174,7 @@ struct Shown {
 std::optional<Shown> freeze_screen() {
   const auto shown = with_state([](OverlayState& state) -> std::optional<Shown> {
     const auto rect = state.editor.freeze_screen(current_settings());
+    state.host->drop_unused_surface();
     if (!rect) return std::nullopt;
     return Shown{state.hwnd, *rect};
   });

@@ -124,9 +124,25 @@ void GdiSurface::draw_text(const ChromeText& t) {
   TextOutW(dc(), x, y, text.c_str(), int(text.size()));
 }
 
-Result<FrozenScreen> OverlayHost::grab_screen() { return win::grab_screen(); }
+Result<FrozenScreen> OverlayHost::grab_screen() {
+  const VirtualScreen screen = virtual_screen();
+  made_for_grab_.reset();
+  // A buffer that cannot be made here is tried again, and its error reported, by
+  // create_surface.
+  if (auto surface = GdiSurface::create(screen.width, screen.height)) {
+    made_for_grab_ = std::move(*surface);
+  }
+  auto frozen = win::grab_screen(screen, made_for_grab_ ? &made_for_grab_->canvas() : nullptr);
+  if (!frozen) made_for_grab_.reset();
+  return frozen;
+}
 
 Result<std::unique_ptr<EditorSurface>> OverlayHost::create_surface(int32_t width, int32_t height) {
+  if (std::unique_ptr<GdiSurface> made = std::move(made_for_grab_)) {
+    if (made->width() == width && made->height() == height) {
+      return std::unique_ptr<EditorSurface>(std::move(made));
+    }
+  }
   auto surface = GdiSurface::create(width, height);
   if (!surface) return std::unexpected(surface.error());
   return std::unique_ptr<EditorSurface>(std::move(*surface));

@@ -29,6 +29,9 @@ class GdiSurface final : public EditorSurface {
   void draw_text(const ChromeText& text) override;
 
   HDC dc() const { return canvas_.dc(); }
+  int32_t width() const { return canvas_.width(); }
+  int32_t height() const { return canvas_.height(); }
+  const GdiCanvas& canvas() const { return canvas_; }
   // The UI font of that pixel size and weight, made on first use and kept with the surface;
   // null (and a line on the error stream) when it cannot be made.
   HFONT text_font(int32_t size, bool semibold);
@@ -50,8 +53,13 @@ class OverlayHost final : public EditorHost {
   explicit OverlayHost(HWND window) : window_(window) {}
   HWND window() const { return window_; }
 
+  // Makes the session's back buffer before the grab, which blits the screen into it (the first
+  // paint covers it whole) and brings its pages in meanwhile; create_surface hands it over.
   Result<FrozenScreen> grab_screen() override;
   Result<std::unique_ptr<EditorSurface>> create_surface(int32_t width, int32_t height) override;
+  // Drops a back buffer made for a grab that no session took, so that no screen-sized buffer
+  // outlives the freeze it was made for.
+  void drop_unused_surface() { made_for_grab_.reset(); }
   void notify_error(std::string_view title, std::string_view text) override;
   void set_timer(uint32_t id, uint32_t milliseconds) override;
   void kill_timer(uint32_t id) override;
@@ -105,6 +113,7 @@ class OverlayHost final : public EditorHost {
  private:
   WindowHandle handle() const { return reinterpret_cast<WindowHandle>(window_); }
   HWND window_;
+  std::unique_ptr<GdiSurface> made_for_grab_;
 };
 
 }  // namespace tessivo::win
