@@ -45,7 +45,9 @@ export async function openClipPage(browser, o = {}) {
     deviceScaleFactor: o.scale || 1,
   });
   if (o.clock !== false) {
-    await page.clock.install({ time: CLOCK_START });
+    // Installed a minute early: the clock runs until the pause, which must lie ahead of it
+    // however slowly this machine gets there. No page is loaded yet to see the minute pass.
+    await page.clock.install({ time: CLOCK_START - 60_000 });
     await page.clock.pauseAt(CLOCK_START);
   }
   await page.addInitScript(countFrames);

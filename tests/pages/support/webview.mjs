@@ -46,7 +46,8 @@ export async function executeScript(page, source) {
 
 // A clock that moves only when the test says so, starting at `start` (ms since 1970).
 export async function pauseClock(page, start = Date.UTC(2025, 0, 1)) {
-  await page.clock.install({ time: start });
+  // Installed a minute early, so that the pause lies ahead however slow the machine is.
+  await page.clock.install({ time: start - 60_000 });
   await page.clock.pauseAt(start + 1000);
   return start + 1000;
 }
