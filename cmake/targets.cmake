@@ -7,6 +7,8 @@
 #   tests/win/*_test.cpp        -> one Windows test executable per file
 #   tests/e2e/*_test.cpp        -> one Windows executable per file, driving tessivo.exe
 # A Windows test file holding the line "// ctest: desktop" gets RESOURCE_LOCK desktop.
+# A host test file holding the line "// ctest: without sanitizers" labels its area's tests
+# without_sanitizers, which the ASan+UBSan run leaves out (for libraries not built with them).
 # Video files: each program links one implementation through one small file of its own,
 # never through a library (so no name is defined twice): tessivo_video_implementation below.
 # Windows test programs and tools get Media Foundation unless their file holds the line
@@ -31,9 +33,9 @@ function(tessivo_test_definitions target)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)
 endfunction()
 
-# tessivo_add_gtest(<name> SOURCES ... LIBS ... [DESKTOP])
+# tessivo_add_gtest(<name> SOURCES ... LIBS ... [DESKTOP] [LABELS ...])
 function(tessivo_add_gtest name)
-  cmake_parse_arguments(arg "DESKTOP" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "DESKTOP" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE tessivo_options ${arg_LIBS} dep::gmock dep::gtest)
   tessivo_test_definitions(${name})
@@ -45,6 +47,9 @@ function(tessivo_add_gtest name)
     endif()
   else()
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/host_main.cpp)
+  endif()
+  if(arg_LABELS)
+    list(APPEND properties LABELS "${arg_LABELS}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES
     PROPERTIES ${properties})
@@ -58,6 +63,18 @@ function(tessivo_file_marker file marker when otherwise out)
   else()
     set(${out} "${otherwise}" PARENT_SCOPE)
   endif()
+endfunction()
+
+# without_sanitizers when one of the files holds the line "// ctest: without sanitizers".
+function(tessivo_area_labels out)
+  set(result "")
+  foreach(file ${ARGN})
+    tessivo_file_marker(${file} "// ctest: without sanitizers" without_sanitizers "" found)
+    if(found)
+      set(result without_sanitizers)
+    endif()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
 function(tessivo_is_desktop_test file out)
