@@ -107,8 +107,8 @@ TEST(ModelSlot, NotDownloadedTouchesNothing) {
   FakeSlotHost host;
   host.ready = {false};
   ModelSlot slot(host);
-  EXPECT_TRUE(
-      std::holds_alternative<ModelSpans::NotDownloaded>(slot.privacy_model_spans("x").value));
+  const ModelSpans answer = slot.privacy_model_spans("x");
+  EXPECT_TRUE(std::holds_alternative<ModelSpans::NotDownloaded>(answer.value));
   EXPECT_EQ(host.loads, 0);
   EXPECT_TRUE(host.lines.empty());
   EXPECT_TRUE(host.threads.empty());
@@ -118,8 +118,8 @@ TEST(ModelSlot, ASwitchOffBegunWhileWaitingForTheSlotLoadsNothing) {
   FakeSlotHost host;
   host.ready = {true, false};
   ModelSlot slot(host);
-  EXPECT_TRUE(
-      std::holds_alternative<ModelSpans::NotDownloaded>(slot.privacy_model_spans("x").value));
+  const ModelSpans answer = slot.privacy_model_spans("x");
+  EXPECT_TRUE(std::holds_alternative<ModelSpans::NotDownloaded>(answer.value));
   EXPECT_EQ(host.ready_calls, 2u);
   EXPECT_EQ(host.loads, 0);
 }

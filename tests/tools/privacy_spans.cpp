@@ -4,12 +4,11 @@
 // [start, end, kind] (kind as its number) or {"error": text}. A model that does not load
 // prints its error on standard error and ends with exit code 1.
 #include <cstdio>
-#include <iostream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "../support/host_runtime_library.h"
+#include "../support/text_tool.h"
 #include "privacy/privacy_model.h"
 
 int main(int argc, char** argv) {
@@ -23,30 +22,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", model.error().text().c_str());
     return 1;
   }
-  const std::string input((std::istreambuf_iterator<char>(std::cin)),
-                          std::istreambuf_iterator<char>());
-  const auto texts = nlohmann::json::parse(input, nullptr, false);
-  if (!texts.is_array()) {
-    std::fprintf(stderr, "standard input is not a JSON array\n");
-    return 2;
-  }
-  nlohmann::json out = nlohmann::json::array();
-  for (const auto& text : texts) {
-    if (!text.is_string()) {
-      out.push_back({{"error", "not a text"}});
-      continue;
-    }
-    auto spans = tessivo::run_privacy_model(**model, text.get<std::string>());
-    if (!spans) {
-      out.push_back({{"error", spans.error().text()}});
-      continue;
-    }
+  return tessivo::test::answer_texts([&](const std::string& text) -> nlohmann::json {
+    auto spans = tessivo::run_privacy_model(**model, text);
+    if (!spans) return {{"error", spans.error().text()}};
     nlohmann::json list = nlohmann::json::array();
     for (const auto& span : *spans) {
       list.push_back({span.start, span.end, static_cast<int>(span.kind)});
     }
-    out.push_back(std::move(list));
-  }
-  std::cout << out.dump() << "\n";
-  return 0;
+    return list;
+  });
 }
