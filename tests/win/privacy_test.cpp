@@ -60,8 +60,9 @@ class StandInRuntime : public ::testing::Test {
   fs::path marker_;
 };
 
-std::string utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
+// As the library reports its own file: UTF-8, with backslashes.
+std::string utf8(fs::path path) {
+  const std::u8string text = path.make_preferred().u8string();
   return std::string(text.begin(), text.end());
 }
 
