@@ -195,11 +195,16 @@ TEST_F(StandInRuntime, TheLibrarysFailuresAreTheAnswer) {
     ASSERT_FALSE(spans);
     EXPECT_EQ(spans.error().text(), c.text);
   }
-  const fs::path damaged = models(L"damaged", nlohmann::json::object());
-  test::write_file(damaged / L"privacy-filter" / L"model_q4.onnx", "PK\x03\x04 not a model");
-  auto model = load_downloaded_privacy_model(damaged);
-  ASSERT_FALSE(model);
-  EXPECT_THAT(model.error().text(), HasSubstr("not a model of the stand-in"));
+  // Damaged files: not JSON, and a member of the wrong type.
+  const char* const damaged[] = {"PK\x03\x04 not a model", R"({"labels": "many"})"};
+  for (const char* content : damaged) {
+    const fs::path root =
+        models(L"damaged " + std::to_wstring(content[0]), nlohmann::json::object());
+    test::write_file(root / L"privacy-filter" / L"model_q4.onnx", content);
+    auto model = load_downloaded_privacy_model(root);
+    ASSERT_FALSE(model) << content;
+    EXPECT_THAT(model.error().text(), HasSubstr("not a model of the stand-in")) << content;
+  }
 }
 
 TEST_F(StandInRuntime, WithoutTheDownloadsNothingIsOpened) {

@@ -19,7 +19,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -159,16 +161,26 @@ OrtStatus* TESSIVO_ORT_CALL create_session(const OrtEnv* env, const wchar_t* pat
     return error(ORT_INVALID_PROTOBUF,
                  "Load model from " + shown + " failed: not a model of the stand-in");
   }
-  if (model.contains("session_error")) {
-    return error(ORT_FAIL, model["session_error"].get<std::string>());
+  try {
+    if (model.contains("session_error")) {
+      return error(ORT_FAIL, model["session_error"].get<std::string>());
+    }
+    auto session = std::make_unique<OrtSession>();
+    session->labels = model.value("labels", std::size_t{33});
+    session->output = model.value("output", std::string("logits"));
+    session->rule = model.value("rule", nlohmann::json::object());
+    for (const auto& [id, label] : session->rule.items()) {
+      if (!label.is_number_unsigned()) throw std::invalid_argument("label of " + id);
+    }
+    session->run_error = model.value("run_error", std::string());
+    *out = session.release();
+    return nullptr;
+  } catch (const std::exception& e) {
+    // Nothing may leave the library: a member of the wrong type is a damaged model.
+    return error(
+        ORT_INVALID_PROTOBUF,
+        "Load model from " + shown + " failed: not a model of the stand-in (" + e.what() + ")");
   }
-  auto* session = new OrtSession;
-  session->labels = model.value("labels", std::size_t{33});
-  session->output = model.value("output", std::string("logits"));
-  session->rule = model.value("rule", nlohmann::json::object());
-  session->run_error = model.value("run_error", std::string());
-  *out = session;
-  return nullptr;
 }
 void TESSIVO_ORT_CALL release_session(OrtSession* session) noexcept { delete session; }
 
