@@ -10,6 +10,8 @@
 # holding "// ctest: microphone" gets RESOURCE_LOCK microphone (the prefix's sound devices:
 # the tests' PulseAudio microphone, and the driver a test may switch off). The test discovery
 # passes no list of locks, so a microphone test program runs as one test.
+# A host test file holding the line "// ctest: without sanitizers" labels its area's tests
+# without_sanitizers, which the ASan+UBSan run leaves out (for libraries not built with them).
 # Video files: each program links one implementation through one small file of its own,
 # never through a library (so no name is defined twice): tessivo_video_implementation below.
 # Windows test programs and tools get Media Foundation unless their file holds the line
@@ -34,9 +36,9 @@ function(tessivo_test_definitions target)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)
 endfunction()
 
-# tessivo_add_gtest(<name> SOURCES ... LIBS ... [DESKTOP])
+# tessivo_add_gtest(<name> SOURCES ... LIBS ... [DESKTOP] [LABELS ...])
 function(tessivo_add_gtest name)
-  cmake_parse_arguments(arg "DESKTOP;MICROPHONE" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "DESKTOP;MICROPHONE" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE tessivo_options ${arg_LIBS} dep::gmock dep::gtest)
   tessivo_test_definitions(${name})
@@ -48,6 +50,9 @@ function(tessivo_add_gtest name)
     endif()
   else()
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/host_main.cpp)
+  endif()
+  if(arg_LABELS)
+    list(APPEND properties LABELS "${arg_LABELS}")
   endif()
   if(WIN32 AND arg_MICROPHONE)
     set(locks microphone)
@@ -70,6 +75,18 @@ function(tessivo_file_marker file marker when otherwise out)
   else()
     set(${out} "${otherwise}" PARENT_SCOPE)
   endif()
+endfunction()
+
+# without_sanitizers when one of the files holds the line "// ctest: without sanitizers".
+function(tessivo_area_labels out)
+  set(result "")
+  foreach(file ${ARGN})
+    tessivo_file_marker(${file} "// ctest: without sanitizers" without_sanitizers "" found)
+    if(found)
+      set(result without_sanitizers)
+    endif()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
 function(tessivo_test_locks file out)

@@ -3,11 +3,10 @@
 // {"ids": [...], "offsets": [[start, end], ...]} in bytes, or {"error": text}. A document
 // that does not load prints its error on standard error and ends with exit code 1.
 #include <cstdio>
-#include <iostream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "../support/text_tool.h"
 #include "tokenizer/tokenizer.h"
 
 int main(int argc, char** argv) {
@@ -20,28 +19,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", tokenizer.error().text().c_str());
     return 1;
   }
-  const std::string input((std::istreambuf_iterator<char>(std::cin)),
-                          std::istreambuf_iterator<char>());
-  const auto texts = nlohmann::json::parse(input, nullptr, false);
-  if (!texts.is_array()) {
-    std::fprintf(stderr, "standard input is not a JSON array\n");
-    return 2;
-  }
-  nlohmann::json out = nlohmann::json::array();
-  for (const auto& text : texts) {
-    if (!text.is_string()) {
-      out.push_back({{"error", "not a text"}});
-      continue;
-    }
-    auto encoding = tokenizer->encode(text.get<std::string>());
-    if (!encoding) {
-      out.push_back({{"error", encoding.error().text()}});
-      continue;
-    }
+  return tessivo::test::answer_texts([&](const std::string& text) -> nlohmann::json {
+    auto encoding = tokenizer->encode(text);
+    if (!encoding) return {{"error", encoding.error().text()}};
     nlohmann::json offsets = nlohmann::json::array();
     for (const auto& range : encoding->offsets) offsets.push_back({range.start, range.end});
-    out.push_back({{"ids", encoding->ids}, {"offsets", std::move(offsets)}});
-  }
-  std::cout << out.dump() << "\n";
-  return 0;
+    return {{"ids", encoding->ids}, {"offsets", std::move(offsets)}};
+  });
 }
