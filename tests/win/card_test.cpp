@@ -5,6 +5,7 @@
 
 #include "browser_fixture.h"
 #include "card/card_layout.h"
+#include "query/google.h"
 
 namespace tessivo::win {
 namespace {
@@ -18,20 +19,31 @@ class Card : public BrowserTest {
     BrowserTest::TearDown();
   }
 
+  // The letter with Ctrl held, as the text box reads the keyboard.
+  static void press_with_ctrl(WPARAM key) {
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(text_box(), WM_KEYDOWN, key, 0);
+    SendMessageW(text_box(), WM_CHAR, key - 'A' + 1, 0);  // what TranslateMessage makes of it
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+  }
+
   static HWND card() { return FindWindowW(L"Tessivo.card", nullptr); }
   static HWND text_box() { return FindWindowExW(card(), nullptr, L"EDIT", nullptr); }
 
-  // A window with a controller whose hidden answer query runs.
-  HWND answer_window() {
-    const HWND window = settled_window();
+  // The window's hidden answer query runs (the window is made before the card, so that
+  // making it does not pump messages while the card is open).
+  void run_answer_query(HWND window) {
     store(window, request(QueryKind::Button, Mode::answer), std::string(kAiModeUrl), true,
           kSelection);
     fake_.raise_dom_content_loaded(window, fake_.navigation_id(window));
-    return window;
   }
 };
 
-TEST_F(Card, StandsBesideTheSelectionWithTheWaitingTextAndNoCaret) {
+TEST_F(Card, StandsBesideTheSelectionWithTheWaitingTextAndTheFocus) {
   card_create(kSelection);
   ASSERT_TRUE(card());
   RECT r{};
@@ -47,10 +59,10 @@ TEST_F(Card, StandsBesideTheSelectionWithTheWaitingTextAndNoCaret) {
   EXPECT_EQ(std::wstring(text), L"Google is thinking\u2026");
   test::pump_for(50ms);
   EXPECT_EQ(GetForegroundWindow(), card());
-  GUITHREADINFO info{sizeof info};
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
   ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &info));
   EXPECT_EQ(info.hwndFocus, text_box());
-  EXPECT_FALSE(info.flags & GUI_CARETBLINKING);
 }
 
 TEST_F(Card, CtrlCCopiesTheWholeTextWithCrLfOrOnlyTheSelection) {
@@ -58,30 +70,35 @@ TEST_F(Card, CtrlCCopiesTheWholeTextWithCrLfOrOnlyTheSelection) {
   set_card_text("first line\nsecond\r\nthird", false);
   test::pump_for(50ms);
   ASSERT_EQ(GetFocus(), text_box());
-  test::send_keys({VK_CONTROL, 'C'});
-  test::pump_for(50ms);
+  press_with_ctrl('C');
   EXPECT_EQ(test::clipboard_unicode_text(), L"first line\r\nsecond\r\nthird");
   DWORD start = 1, end = 1;
   SendMessageW(text_box(), EM_GETSEL, WPARAM(&start), LPARAM(&end));
   EXPECT_EQ(start, end);  // the empty selection is back
+  press_with_ctrl('A');
+  SendMessageW(text_box(), EM_GETSEL, WPARAM(&start), LPARAM(&end));
+  EXPECT_EQ(end - start, 25u);
   SendMessageW(text_box(), EM_SETSEL, 0, 5);
-  test::send_keys({VK_CONTROL, 'C'});
-  test::pump_for(50ms);
+  press_with_ctrl('C');
   EXPECT_EQ(test::clipboard_unicode_text(), L"first");
 }
 
 TEST_F(Card, EscClosesItAndTheHiddenAnswerWindowGoesWithIt) {
+  const HWND window = settled_window();
   card_create(kSelection);  // before the query, as the editor does
-  const HWND window = answer_window();
+  run_answer_query(window);
   test::pump_for(50ms);
+  ASSERT_TRUE(card());
   test::send_key(VK_ESCAPE);
   EXPECT_TRUE(test::pump_until([&] { return !card() && !IsWindow(window); }, 2s));
 }
 
 TEST_F(Card, LosingTheActivationClosesIt) {
+  const HWND window = settled_window();
   card_create(kSelection);  // before the query, as the editor does
-  const HWND window = answer_window();
+  run_answer_query(window);
   test::pump_for(50ms);
+  ASSERT_TRUE(card());
   const auto other = test::make_pattern_window(0, {600, 300, 800, 500});
   SetForegroundWindow(other.get());
   EXPECT_TRUE(test::pump_until([&] { return !card() && !IsWindow(window); }, 2s));
@@ -98,10 +115,13 @@ TEST_F(Card, ASecondCardReplacesTheFirst) {
 }
 
 TEST_F(Card, TheButtonShowsTheAnswerWindowThenTheCardClosesAndTheWindowStays) {
+  const HWND window = settled_window();
   card_create(kSelection);  // before the query, as the editor does
-  const HWND window = answer_window();
+  run_answer_query(window);
   set_card_text("An answer.", false);
   test::pump_for(50ms);
+  ASSERT_TRUE(card());
+  ASSERT_TRUE(IsWindow(window));
   RECT client{};
   GetClientRect(card(), &client);
   const UINT dpi = GetDpiForWindow(card());

@@ -352,6 +352,9 @@ void card_create(const IntRect& selection) {
     return;
   }
   set_card_text(translate("Google is thinking…"), true);
+  // Activated by the window manager as well, not only made the foreground: a popup that was
+  // only made the foreground loses the activation again at once under Wine, closing the card.
+  SetWindowPos(shown, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   SetForegroundWindow(shown);
   SetFocus(edit);
 }
