@@ -101,7 +101,7 @@ TEST_F(QueryWindows, AnAnswerButtonShowsGooglesAnswerInTheCard) {
       pump_until([&] { return (card = FindWindowW(L"Tessivo.card", nullptr)) != nullptr; }, 20s));
   const HWND text_box = FindWindowExW(card, nullptr, L"EDIT", nullptr);
   ASSERT_TRUE(text_box);
-  EXPECT_EQ(text_of(text_box), L"Google is thinking\u2026");
+  EXPECT_TRUE(pump_until([&] { return text_of(text_box) == L"Google is thinking\u2026"; }, 5s));
   RECT r{};
   GetWindowRect(card, &r);
   EXPECT_TRUE(apart(r, kSelected));

@@ -116,14 +116,20 @@ void CALLBACK report_step(HWND, UINT, UINT_PTR id, DWORD) {
   if (node.empty()) return;
   Reports reports = std::move(node.mapped());
   while (reports.next < reports.lines.size()) {
-    std::string line = reports.lines[reports.next++];
-    if (line.starts_with("wait ")) {
-      schedule_reports(std::move(reports), UINT(std::atoi(line.c_str() + 5)));
+    const std::string& written = reports.lines[reports.next++];
+    if (written.starts_with("wait ")) {
+      const UINT delay = UINT(std::atoi(written.c_str() + 5));
+      schedule_reports(std::move(reports), delay);
       return;
     }
-    for (std::size_t at = line.find("\\n"); at != std::string::npos; at = line.find("\\n", at)) {
-      line.replace(at, 2, "\n");
-      ++at;
+    std::string line;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      if (written[i] == '\\' && i + 1 < written.size() && written[i + 1] == 'n') {
+        line += '\n';
+        ++i;
+      } else {
+        line += written[i];
+      }
     }
     log({{"event", "report"}, {"text", line}});
     fake().raise_web_message(reports.window, utf16(line));
@@ -135,7 +141,7 @@ void answer_script(HWND window) {
   if (path.empty()) return;
   Reports reports;
   reports.window = window;
-  std::ifstream file(std::filesystem::path(path));
+  std::ifstream file{std::filesystem::path(path)};
   for (std::string line; std::getline(file, line);) {
     if (line.ends_with('\r')) line.pop_back();
     reports.lines.push_back(std::move(line));
