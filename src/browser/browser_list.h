@@ -206,6 +206,38 @@ class BrowserList {
     }
   }
 
+  void set_last_page_command(WindowHandle window, std::string command) {
+    if (Window* record = find(window)) record->last_page_command = std::move(command);
+  }
+  std::optional<std::string> take_last_page_command(WindowHandle window) {
+    return take(window, &Window::last_page_command);
+  }
+
+  // The first window whose current request (pending, else running) is a spoken question.
+  std::optional<WindowHandle> first_voice_window() const {
+    for (const Window& record : windows_) {
+      const auto& current =
+          record.pending_request ? record.pending_request : record.running_request;
+      if (current && current->kind == QueryKind::Voice) return record.window;
+    }
+    return std::nullopt;
+  }
+
+  // The first window with `answer_card` set; with `clear`, the flag is cleared on it.
+  std::optional<WindowHandle> first_with_answer_card(bool clear) {
+    for (Window& record : windows_) {
+      if (!record.answer_card) continue;
+      if (clear) record.answer_card = false;
+      return record.window;
+    }
+    return std::nullopt;
+  }
+
+  bool has_controller(WindowHandle window) const {
+    const Window* record = find(window);
+    return record && record->controller.has_value();
+  }
+
   bool window_has_answer_card(WindowHandle window) const {
     const Window* record = find(window);
     return record && record->answer_card;

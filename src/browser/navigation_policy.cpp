@@ -15,6 +15,15 @@ bool starts_with_site(std::string_view address, std::string_view host, std::stri
   return address.substr(host.size()).starts_with(path);
 }
 
+// The host follows any user part, as the browser reads it: "www.google.com:1@evil.test"
+// leads to evil.test.
+std::string_view host_of_authority(std::string_view authority) {
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+    authority.remove_prefix(at + 1);
+  }
+  return authority;
+}
+
 std::string results_prefix() { return "https://" + std::string(kSearchHost) + "/search?"; }
 
 }  // namespace
@@ -44,18 +53,19 @@ bool leads_outside_google(std::string_view address) {
     return false;
   }
   const std::size_t authority_end = rest.find_first_of("/?#");
-  std::string_view host = rest.substr(0, authority_end);
-  // The host follows any user part, as the browser reads it: "www.google.com:1@evil.test"
-  // leads to evil.test.
-  if (const std::size_t at = host.rfind('@'); at != std::string_view::npos) {
-    host.remove_prefix(at + 1);
-  }
   // is_google_host cuts the port and ignores case.
-  if (!is_google_host(host)) return true;
+  if (!is_google_host(host_of_authority(rest.substr(0, authority_end)))) return true;
   std::string_view path =
       authority_end == std::string_view::npos ? std::string_view{} : rest.substr(authority_end);
   path = path.substr(0, path.find_first_of("?#"));
   return path == "/url" || path == "/goto";
+}
+
+bool is_google_https_address(std::string_view address) {
+  constexpr std::string_view kHttps = "https://";
+  if (!address.starts_with(kHttps)) return false;
+  const std::string_view rest = address.substr(kHttps.size());
+  return is_google_host(host_of_authority(rest.substr(0, rest.find_first_of("/?#"))));
 }
 
 std::optional<std::string> exact_matches_url(std::string_view address) {

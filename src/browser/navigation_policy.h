@@ -23,6 +23,10 @@ bool is_search_site_origin(std::string_view address);
 // (Google's redirect links). Any other scheme: false.
 bool leads_outside_google(std::string_view address);
 
+// "https://" and a host on Google's domain (any subdomain, any port, any case), as an address
+// is read by the browser (a user part before "@" is no host).
+bool is_google_https_address(std::string_view address);
+
 // An image-search results address with a parameter that begins with "vsrid=" and one that is
 // exactly "udm=26": the same address with every "udm=26" made "udm=48" (exact matches).
 // Nothing otherwise.

@@ -262,17 +262,27 @@ class PermissionArgs final : public Unknown<ICoreWebView2PermissionRequestedEven
 class MessageArgs final : public Unknown<ICoreWebView2WebMessageReceivedEventArgs,
                                          ICoreWebView2WebMessageReceivedEventArgs> {
  public:
-  explicit MessageArgs(std::wstring text) : text_(std::move(text)) {}
-  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override { return copy_out(L"", source); }
+  // `is_string` false: the text is the JSON of a value that is no string.
+  MessageArgs(std::wstring text, std::wstring source, bool is_string)
+      : text_(std::move(text)), source_(std::move(source)), is_string_(is_string) {}
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
+    return copy_out(source_, source);
+  }
   HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) override {
-    return copy_out(L"\"" + text_ + L"\"", json);
+    return copy_out(is_string_ ? L"\"" + text_ + L"\"" : text_, json);
   }
   HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override {
+    if (!is_string_) {
+      *text = nullptr;
+      return E_INVALIDARG;
+    }
     return copy_out(text_, text);
   }
 
  private:
   std::wstring text_;
+  std::wstring source_;
+  bool is_string_;
 };
 
 // --- cookies --------------------------------------------------------------------------------
@@ -982,10 +992,12 @@ void FakeWebView2::raise_document_title_changed(HWND window, std::wstring title)
   }
 }
 
-void FakeWebView2::raise_web_message(HWND window, std::wstring text) {
+void FakeWebView2::raise_web_message(HWND window, std::wstring text,
+                                     std::optional<std::string> source, bool is_string) {
   FakeWebView* view = state_->view(window);
   if (!view) return;
-  const auto args = make<MessageArgs>(std::move(text));
+  const auto args =
+      make<MessageArgs>(std::move(text), wide(source ? *source : view->source), is_string);
   for (const auto& h :
        view->handlers_of<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived")) {
     h->Invoke(view, args.Get());

@@ -8,11 +8,19 @@
 //   {"command": "navigation", "uri": ..., "user": true}  a NavigationStarting there
 //   {"command": "cookies", "names": [...]}         what GetCookies answers from now on
 // The answer is 1 when the command was carried out, 0 otherwise.
+// When TESSIVO_FAKE_WEBVIEW_REPORTS names a file, every ExecuteScript is answered, from the
+// message loop, by the file's lines as string messages from the web view's current address:
+// "\n" in a line is a line feed, and a line "wait N" pauses N ms before the next.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "base/utf.h"
 #include "fake_webview.h"
@@ -75,6 +83,72 @@ LRESULT command(const std::string& text) {
   return 0;
 }
 
+// What is left to report to one web view after a script.
+struct Reports {
+  HWND window = nullptr;
+  std::vector<std::string> lines;
+  std::size_t next = 0;
+};
+
+std::map<UINT_PTR, Reports>& report_runs() {
+  static std::map<UINT_PTR, Reports> runs;
+  return runs;
+}
+
+std::wstring utf16(const std::string& text) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+  std::wstring out(std::size_t(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
+  return out;
+}
+
+void CALLBACK report_step(HWND, UINT, UINT_PTR id, DWORD);
+
+void schedule_reports(Reports reports, UINT delay) {
+  if (const UINT_PTR id = SetTimer(nullptr, 0, delay, report_step)) {
+    report_runs().emplace(id, std::move(reports));
+  }
+}
+
+void CALLBACK report_step(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  auto node = report_runs().extract(id);
+  if (node.empty()) return;
+  Reports reports = std::move(node.mapped());
+  while (reports.next < reports.lines.size()) {
+    const std::string& written = reports.lines[reports.next++];
+    if (written.starts_with("wait ")) {
+      const UINT delay = UINT(std::atoi(written.c_str() + 5));
+      schedule_reports(std::move(reports), delay);
+      return;
+    }
+    std::string line;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      if (written[i] == '\\' && i + 1 < written.size() && written[i + 1] == 'n') {
+        line += '\n';
+        ++i;
+      } else {
+        line += written[i];
+      }
+    }
+    log({{"event", "report"}, {"text", line}});
+    fake().raise_web_message(reports.window, utf16(line));
+  }
+}
+
+void answer_script(HWND window) {
+  const std::wstring path = variable(L"TESSIVO_FAKE_WEBVIEW_REPORTS");
+  if (path.empty()) return;
+  Reports reports;
+  reports.window = window;
+  std::ifstream file{std::filesystem::path(path)};
+  for (std::string line; std::getline(file, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    reports.lines.push_back(std::move(line));
+  }
+  schedule_reports(std::move(reports), 0);
+}
+
 FakeWebView2& fake() {
   static FakeWebView2* made = [] {
     auto* f = new FakeWebView2();  // lives as long as the process
@@ -85,6 +159,7 @@ FakeWebView2& fake() {
         line["class"] = class_of(call.window);
       }
       log(line);
+      if (call.name == "ExecuteScript" && call.window) answer_script(call.window);
     });
     f->set_command_handler(command);
     return f;

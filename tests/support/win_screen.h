@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -280,6 +281,20 @@ inline bool put_clipboard_text(std::wstring_view text) {
   }
   CloseClipboard();
   return ok;
+}
+
+// The clipboard's CF_UNICODETEXT as it stands (line ends untouched); empty without one.
+inline std::wstring clipboard_unicode_text() {
+  std::wstring out;
+  for (int i = 0; i < 50 && !OpenClipboard(nullptr); ++i) Sleep(20);
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+      out = text;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return out;
 }
 
 // How many of a text mask's fully covered pixels the screen shows in `colour` with the mask's

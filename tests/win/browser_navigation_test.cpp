@@ -148,10 +148,11 @@ TEST_F(Navigation, AScriptThatCannotStartFailsTheQuery) {
   const HWND window = settled_window();
   store(window, request(QueryKind::Button), "https://www.google.com/ai");
   fake_.fail_at_once("ExecuteScript", E_INVALIDARG);
-  (void)test::error_stream_of(
+  const std::string errors = test::error_stream_of(
       [&] { fake_.raise_dom_content_loaded(window, fake_.navigation_id(window)); });
-  EXPECT_EQ(stub_calls(), (std::vector<std::string>{"fail_query(Ask, " +
-                                                    hresult_error(E_INVALIDARG).text() + ")"}));
+  // The picture (none here) could not go to the clipboard: the failure alone.
+  EXPECT_EQ(errors, "Ask: " + hresult_error(E_INVALIDARG).text() + "\n");
+  EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_FALSE(with_browser_list([&](BrowserWindowList& l) {
     return l.find(handle_value(window))->running_request.has_value();
   }));
@@ -163,23 +164,18 @@ TEST_F(Navigation, AFailedLoadIsTriedOnceMoreThenTheQueryFails) {
   store(window, request(QueryKind::Button), address);
   const std::size_t before = navigations(window).size();
   const auto fail = [&](uint64_t id, int web_error, std::optional<int> http) {
-    (void)test::error_stream_of(
+    return test::error_stream_of(
         [&] { fake_.raise_navigation_completed(window, id, false, web_error, http); });
   };
   const uint64_t id = fake_.raise_navigation_starting(window, address, false, false).id;
   fail(id, wv2::COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);  // cancelled: nothing
   fail(id - 1, 6, 0);                                                  // older: nothing
   EXPECT_EQ(navigations(window).size(), before);
-  fail(id, 6, std::nullopt);  // the server did not answer: once more
+  EXPECT_EQ(fail(id, 6, std::nullopt), "");  // the server did not answer: once more
   EXPECT_EQ(navigations(window).size(), before + 1);
   EXPECT_EQ(navigations(window).back(), address);
-  EXPECT_TRUE(stub_calls().empty());
-  fail(id, 6, 0);
-  EXPECT_EQ(stub_calls(),
-            (std::vector<std::string>{"fail_query(Ask, Google's page didn't open.)"}));
-  clear_stub_calls();
-  fail(id, 6, 0);  // no query left: nothing
-  EXPECT_TRUE(stub_calls().empty());
+  EXPECT_EQ(fail(id, 6, 0), "Ask: Google's page didn't open.\n");
+  EXPECT_EQ(fail(id, 6, 0), "");  // no query left: nothing
 }
 
 TEST_F(Navigation, AnErrorPageWhileAQueryRunsIsLeftToItsScript) {
@@ -187,9 +183,11 @@ TEST_F(Navigation, AnErrorPageWhileAQueryRunsIsLeftToItsScript) {
   store(window, request(QueryKind::Button), "https://www.google.com/ai");
   fake_.raise_dom_content_loaded(window, fake_.navigation_id(window));  // the script runs
   const std::size_t before = navigations(window).size();
-  fake_.raise_navigation_completed(window, fake_.navigation_id(window), false, 2, 500);
+  const std::string errors = test::error_stream_of([&] {
+    fake_.raise_navigation_completed(window, fake_.navigation_id(window), false, 2, 500);
+  });
   EXPECT_EQ(navigations(window).size(), before);
-  EXPECT_TRUE(stub_calls().empty());
+  EXPECT_EQ(errors, "");
 }
 
 TEST_F(Navigation, AReturnFromGooglesSignInReloadsTheSpareAndAsksOnce) {
@@ -222,10 +220,8 @@ TEST_F(Navigation, APendingAddressThatCannotOpenFailsThePendingQuery) {
     l.set_pending_url(handle_value(window), "https://www.google.com/search?udm=48");
   });
   fake_.fail_at_once("Navigate", E_OUTOFMEMORY);
-  (void)test::error_stream_of([&] { SendMessageW(window, kNavigatePending, 0, 0); });
-  EXPECT_EQ(stub_calls(), (std::vector<std::string>{"fail_query(Ask, " +
-                                                    hresult_error(E_OUTOFMEMORY).text() + ")"}));
-  clear_stub_calls();
+  EXPECT_EQ(test::error_stream_of([&] { SendMessageW(window, kNavigatePending, 0, 0); }),
+            "Ask: " + hresult_error(E_OUTOFMEMORY).text() + "\n");
   with_browser_list([&](BrowserWindowList& l) { l.set_pending_url(handle_value(window), "x"); });
   const std::string errors =
       test::error_stream_of([&] { SendMessageW(window, kNavigatePending, 0, 0); });

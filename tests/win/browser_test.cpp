@@ -98,11 +98,10 @@ TEST_F(Environments, ALaterFailureFailsEveryWindowWithoutAController) {
   const auto made = create_browser_window(false);
   ASSERT_TRUE(made);
   store(*made, request(QueryKind::Button), "https://www.google.com/ai");
-  settle();
+  const std::string errors = test::error_stream_of([&] { settle(); });
   EXPECT_TRUE(browser_windows().empty());
   EXPECT_FALSE(IsWindow(*made));
-  EXPECT_EQ(stub_calls(), (std::vector<std::string>{"report_query_failure(Ask, " +
-                                                    hresult_error(E_ACCESSDENIED).text() + ")"}));
+  EXPECT_EQ(errors, "Ask: " + hresult_error(E_ACCESSDENIED).text() + "\n");
 }
 
 // A page window's fallback opens the next window of the first-run chain, which asks again.
@@ -200,9 +199,7 @@ TEST_F(Windows, AFailingSetUpClosesTheControllerAndFailsTheWindow) {
     EXPECT_FALSE(IsWindow(*made));
     EXPECT_EQ(browser_windows().size(), 1u);  // the spare alone
     if (c.with_request) {
-      EXPECT_EQ(stub_calls(),
-                (std::vector<std::string>{"report_query_failure(Ask, " +
-                                          hresult_error(E_ACCESSDENIED).text() + ")"}));
+      EXPECT_EQ(errors, "Ask: " + hresult_error(E_ACCESSDENIED).text() + "\n");
     } else {
       EXPECT_EQ(errors,
                 "The Google window didn't open: " + system_message(DWORD(E_ACCESSDENIED)) + "\n");

@@ -30,6 +30,8 @@ void report_query_failure(QueryRequest request, std::string_view text, HWND owne
 // window can be made or navigated, the request being dropped then.
 Result<void> open_query_in_browser(std::string_view address, QueryRequest request,
                                    std::optional<IntRect> selection);
+// The window behind the answer card lets go of it; a hidden one goes, a shown one stays.
+void release_card_window();
 // The user let go of a spoken question: its page stops listening and sends. Nothing without one.
 void stop_voice_question();
 // The spoken question is cancelled: its page is told and a hidden window goes. Nothing without

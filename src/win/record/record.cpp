@@ -27,7 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr DWORD kExcludeFromCapture = 0x11;  // WDA_EXCLUDEFROMCAPTURE
-constexpr DWORD kCornerRound = 2;            // DWMWCP_ROUND
 constexpr UINT_PTR kPanelTimer = 1;
 constexpr DWORD kFrameExStyle =
     WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST;
@@ -112,7 +111,8 @@ Result<Made> make_windows(const IntRect& region, const IntRect& panel, float sca
     SetWindowDisplayAffinity(window, kExcludeFromCapture);
   }
   for (const HWND window : {made.panel.get(), made.hint.get()}) {
-    DwmSetWindowAttribute(window, kDwmWindowCornerPreference, &kCornerRound, sizeof kCornerRound);
+    DwmSetWindowAttribute(window, kDwmWindowCornerPreference, &kDwmCornerRound,
+                          sizeof kDwmCornerRound);
   }
   ShowWindow(made.frame.get(), SW_SHOWNOACTIVATE);
   ShowWindow(made.panel.get(), SW_SHOWNOACTIVATE);
