@@ -118,7 +118,9 @@ class FakeWebView2 {
   // The state the program left: COREWEBVIEW2_PERMISSION_STATE.
   int raise_permission_requested(HWND window, std::string uri, int kind);
   void raise_document_title_changed(HWND window, std::wstring title);
-  void raise_web_message(HWND window, std::wstring text);
+  // From the document at `source`; none: the view's own document.
+  void raise_web_message(HWND window, std::wstring text,
+                         std::optional<std::string> source = std::nullopt);
   // The whole default course of a navigation (starting, document, completion), each step
   // posted; as the program's Navigate does it.
   void navigate_later(HWND window, std::string uri);

@@ -157,15 +157,16 @@ TEST_F(MainWindow, OpenLanguagesWaitsForTheChooserAndTheKeysWindow) {
 }
 
 TEST_F(MainWindow, TheWorkerReportsGoToTheirHandlers) {
-  // The model downloads' status goes to the settings page; wParam 1 also tells the user.
+  // The model downloads' status goes to the settings page (closed here, so nothing is
+  // posted); wParam 1 also tells the user.
   Calls calls;
   const std::string said = error_stream_of([&] { calls = send(AppMessage::kModelStatus, 1); });
-  EXPECT_EQ(calls, Calls{"push_models()"});
+  EXPECT_EQ(calls, Calls{});
   EXPECT_EQ(said,
             "Smart masking is ready: OpenAI Privacy Filter is downloaded: masking finds names and "
             "addresses too.\n");
   EXPECT_EQ(error_stream_of([&] { calls = send(AppMessage::kModelStatus, 0); }), "");
-  EXPECT_EQ(calls, Calls{"push_models()"});
+  EXPECT_EQ(calls, Calls{});
   // The recorder's report: a failure of a session that is no longer open is shown, and a
   // recording is handed to the recorded window.
   auto failed = std::make_unique<RecordingEvent>();
@@ -497,7 +498,7 @@ TEST_F(SettingsOnDisk, TimerOneAppliesASavedFileAtItsSecondTick) {
   EXPECT_EQ(current_settings()->width, 4);
   SendMessageW(window_, WM_TIMER, kWatcherTimer, 0);
   EXPECT_EQ(current_settings()->width, 11);
-  EXPECT_EQ(stub_calls(), (Calls{"guide_refresh()", "push_settings()"}));
+  EXPECT_EQ(stub_calls(), (Calls{"guide_refresh()"}));  // and the closed settings page: nothing
 }
 
 }  // namespace
