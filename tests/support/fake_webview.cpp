@@ -1022,9 +1022,9 @@ void FakeWebView2::raise_web_message(HWND window, std::wstring text,
     raw.push_back(static_cast<ICoreWebView2WebMessageReceivedEventHandler*>(h.Get()));
   }
   for (auto* h : raw) {
-    const bool still = std::any_of(
-        view->handlers["WebMessageReceived"].begin(), view->handlers["WebMessageReceived"].end(),
-        [&](const ComPtr<IUnknown>& held) { return held.Get() == h; });
+    const bool still = std::any_of(view->handlers["WebMessageReceived"].begin(),
+                                   view->handlers["WebMessageReceived"].end(),
+                                   [&](const ComPtr<IUnknown>& held) { return held.Get() == h; });
     if (still) h->Invoke(view, args.Get());
   }
 }

@@ -106,9 +106,9 @@ TEST_F(SettingsWindow, OpensOnceCentredAndSetsThePageUpInOrder) {
     }
   }
   EXPECT_EQ(calls, kSetUp);
-  EXPECT_EQ(fake_.handlers(window),
-            (std::vector<std::string>{"NavigationStarting", "NewWindowRequested",
-                                      "WebMessageReceived"}));
+  EXPECT_EQ(
+      fake_.handlers(window),
+      (std::vector<std::string>{"NavigationStarting", "NewWindowRequested", "WebMessageReceived"}));
   for (const auto& c : fake_.calls()) {
     if (c.window != window) continue;
     if (c.name == "put_DefaultBackgroundColor") EXPECT_EQ(c.detail, "255,32,32,32");
@@ -151,8 +151,8 @@ TEST_F(SettingsWindow, ReadyIsAnsweredWithInitAndOnlyThePagesOwnDocumentIsHeard)
   EXPECT_EQ(posted_types(window).size(), 1u);
 
   // Every later top-level navigation is cancelled; new windows open nothing.
-  EXPECT_TRUE(fake_.raise_navigation_starting(window, "https://example.invalid/", true, false)
-                  .cancelled);
+  EXPECT_TRUE(
+      fake_.raise_navigation_starting(window, "https://example.invalid/", true, false).cancelled);
   EXPECT_TRUE(fake_.raise_navigation_starting(window, "about:blank", false, false).cancelled);
   const auto hosts = fake_.hosts().size();
   EXPECT_TRUE(fake_.raise_new_window_requested(window, "https://example.invalid/"));
@@ -168,10 +168,13 @@ TEST_F(SettingsWindow, APostBeforeThePageIsUpIsDropped) {
   settings_post({{"type", "settings"}});
   push_account(true);
   settle();
-  EXPECT_TRUE(posted(window).empty());
-  push_account(false);  // now it is up
-  ASSERT_EQ(posted(window).size(), 1u);
-  EXPECT_EQ(posted(window)[0], (json{{"type", "account"}, {"signedIn", false}}));
+  ASSERT_TRUE(fake_.has_web_view(window));
+  // Neither was kept for later (the start's own sign-in answer, false, may have come since).
+  for (const auto& m : posted(window))
+    EXPECT_EQ(m, (json{{"type", "account"}, {"signedIn", false}}));
+  push_account(true);  // now it is up
+  ASSERT_FALSE(posted(window).empty());
+  EXPECT_EQ(posted(window).back(), (json{{"type", "account"}, {"signedIn", true}}));
 }
 
 TEST_F(SettingsWindow, TheCloseHandshakeAnsweredUnansweredAndRepeated) {
@@ -258,6 +261,7 @@ TEST_F(SettingsWindow, LateCallbacksOfAClosedOrReplacedWindowDoNothing) {
   const HWND second = settings_window();
   settle();
   EXPECT_NE(first, second);
+  EXPECT_TRUE(fake_.controller_closed(first));
   EXPECT_EQ(count_in(first, "NavigateToString"), 0u);
   EXPECT_EQ(count_in(second, "NavigateToString"), 1u);
 }
@@ -270,8 +274,8 @@ TEST_F(SettingsWindow, TheCommonMessagesReachTheView) {
   GetClientRect(window, &client);
   const auto bounds = fake_.calls_named("put_Bounds");
   ASSERT_FALSE(bounds.empty());
-  EXPECT_EQ(bounds.back().detail, "0,0," + std::to_string(client.right) + "," +
-                                      std::to_string(client.bottom));
+  EXPECT_EQ(bounds.back().detail,
+            "0,0," + std::to_string(client.right) + "," + std::to_string(client.bottom));
   EXPECT_GE(fake_.calls_named("NotifyParentWindowPositionChanged").size(), 1u);
   RECT suggested{30, 40, 1030, 740};
   SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(96, 96), LPARAM(&suggested));

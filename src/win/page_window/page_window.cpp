@@ -24,8 +24,8 @@ Result<void> checked(HRESULT result) {
 template <typename Interface, typename From>
 Result<ComPtr<Interface>> query(From* from) {
   ComPtr<Interface> out;
-  if (auto r = checked(from->QueryInterface(Interface::iid,
-                                            reinterpret_cast<void**>(out.GetAddressOf())));
+  if (auto r = checked(
+          from->QueryInterface(Interface::iid, reinterpret_cast<void**>(out.GetAddressOf())));
       !r) {
     return std::unexpected(r.error());
   }
@@ -160,9 +160,8 @@ bool PageWindow::open() {
   const IntRect r = placement(nullptr);
   const std::wstring title = wide(hooks_.title ? hooks_.title() : std::string("Tessivo"));
   const HWND window = CreateWindowExW(values_.ex_style, values_.class_name, title.c_str(),
-                                      values_.style, r.left, r.top, int(r.width()),
-                                      int(r.height()), nullptr, nullptr,
-                                      GetModuleHandleW(nullptr), nullptr);
+                                      values_.style, r.left, r.top, int(r.width()), int(r.height()),
+                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window) {
     hooks_.failed(last_os_error());
     return false;

@@ -3,9 +3,8 @@
 
 #include <windows.h>
 
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "base/error.h"
 

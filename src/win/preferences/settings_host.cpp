@@ -1,7 +1,9 @@
-#include "win/preferences/settings_host.h"
-
-#include <shellapi.h>
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+#include "win/preferences/settings_host.h"
 
 #include <filesystem>
 #include <system_error>
@@ -26,7 +28,9 @@
 namespace tessivo::win {
 namespace {
 
-std::wstring wide_units(std::u16string_view units) { return std::wstring(units.begin(), units.end()); }
+std::wstring wide_units(std::u16string_view units) {
+  return std::wstring(units.begin(), units.end());
+}
 
 // Explorer on the folder through the "Folder" class's verb, so that a name such as
 // "x.exe" is never run by its association.
@@ -78,9 +82,7 @@ class WinSettingsPageHost final : public SettingsPageHost {
     return win::open_browser_window(address);
   }
   void open_site_page(std::string_view path) override { win::open_site_page(path); }
-  Result<void> open_address(std::string_view address) override {
-    return open_web_address(address);
-  }
+  Result<void> open_address(std::string_view address) override { return open_web_address(address); }
   Result<void> open_in_notepad(std::u16string_view file) override {
     return win::open_in_notepad(to_path(file));
   }

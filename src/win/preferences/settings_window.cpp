@@ -72,7 +72,8 @@ PageWindow& frame() {
           .title = [] { return settings_window_title(); },
           .document =
               [] { return std::string(embedded::find("pages/settings.html").value_or("")); },
-          .on_message = [](std::string_view text) { on_settings_message(settings_page_host(), text); },
+          .on_message =
+              [](std::string_view text) { on_settings_message(settings_page_host(), text); },
           .failed = report_failure,
           .no_environment = open_file_instead,
           .opened =
