@@ -12,6 +12,7 @@
 #include "../support/test_support.h"
 #include "../support/win_screen.h"
 #include "base/embedded.h"
+#include "fake_loader.h"
 #include "harness.h"
 #include "settings/file_text.h"
 #include "settings/settings.h"
@@ -27,8 +28,6 @@ namespace fs = std::filesystem;
 using namespace test;
 using nlohmann::json;
 
-const fs::path kFakeDll = fs::path(TESSIVO_TOOLS_DIR) / "fake-webview" / "WebView2Loader.dll";
-
 class SettingsProgram : public ::testing::Test {
  protected:
   fs::path settings_file() const { return box_.appdata / "Tessivo" / "settings.toml"; }
@@ -40,14 +39,7 @@ class SettingsProgram : public ::testing::Test {
     settings.autoupdate = false;
     fs::create_directories(box_.appdata / "Tessivo");
     write_file(settings_file(), settings_file_text(settings));
-    fs::path program = fs::path(TESSIVO_PROGRAM);
-    if (with_loader) {
-      const fs::path folder = box_.root / "program";
-      fs::create_directories(folder);
-      fs::copy_file(program, folder / "tessivo.exe", fs::copy_options::overwrite_existing);
-      fs::copy_file(kFakeDll, folder / "WebView2Loader.dll", fs::copy_options::overwrite_existing);
-      program = folder / "tessivo.exe";
-    }
+    const fs::path program = with_loader ? copy_program(box_, true) : fs::path(TESSIVO_PROGRAM);
     StartOptions options;
     options.environment[L"TESSIVO_FAKE_WEBVIEW_LOG"] = log_path().native();
     auto ready = start_ready_program(program, box_, options);
@@ -58,12 +50,7 @@ class SettingsProgram : public ::testing::Test {
 
   void TearDown() override {
     if (!program_) return;
-    if (HasFailure()) {
-      ADD_FAILURE() << "the fake's log:\n"
-                    << (fs::exists(log_path()) ? read_file(log_path()) : "(none)")
-                    << "\nthe program's error stream:\n"
-                    << program_->error_output();
-    }
+    if (HasFailure()) ADD_FAILURE() << fake_failure_report(log_path(), *program_);
     ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
     EXPECT_EQ(program_->wait_for_exit(30s), std::optional<DWORD>(0)) << program_->error_output();
   }
@@ -75,16 +62,7 @@ class SettingsProgram : public ::testing::Test {
     for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) PostMessageW(main_, WM_KEYDOWN, key, 0);
   }
 
-  std::vector<json> log() const {
-    std::vector<json> lines;
-    if (!fs::exists(log_path())) return lines;
-    const std::string text = read_file(log_path());
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-      lines.push_back(json::parse(text.substr(start, end - start), nullptr, false));
-    }
-    return lines;
-  }
+  std::vector<json> log() const { return read_fake_log(log_path()); }
   // The messages posted to the settings page, parsed.
   std::vector<json> posted() const {
     std::vector<json> out;
@@ -99,17 +77,10 @@ class SettingsProgram : public ::testing::Test {
   // The page sends `message`; the next message posted back, if any within the time.
   std::optional<json> page_says(const json& message, bool answered = true) {
     const std::size_t before = posted().size();
-    const HWND fake = program_->find_window(L"Tessivo.fake-webview");
-    if (!fake) return std::nullopt;
-    const std::string text = json{
-        {"command", "message"},
-        {"class", "Tessivo.settings"},
-        {"text", message.dump()}}.dump();
-    COPYDATASTRUCT data{1, DWORD(text.size()), const_cast<char*>(text.data())};
-    DWORD_PTR done = 0;
-    SendMessageTimeoutW(fake, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
-                        10000, &done);
-    EXPECT_EQ(done, 1u) << message;
+    EXPECT_TRUE(command_fake(
+        *program_,
+        {{"command", "message"}, {"class", "Tessivo.settings"}, {"text", message.dump()}}))
+        << message;
     if (!answered) return std::nullopt;
     if (!pump_until([&] { return posted().size() > before; }, 10s)) return std::nullopt;
     return posted()[before];
