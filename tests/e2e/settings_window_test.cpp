@@ -164,9 +164,17 @@ TEST_F(SettingsProgram, WithoutALoaderTheSettingsFileOpensInNotepad) {
   ASSERT_TRUE(
       pump_until([&] { return (notepad = FindWindowW(L"Notepad", nullptr)) != nullptr; }, 30s))
       << program_->error_output();
-  wchar_t title[256] = L"";
-  GetWindowTextW(notepad, title, 256);
-  EXPECT_NE(std::wstring(title).find(L"settings"), std::wstring::npos) << win::narrow(title);
+  // Its title names the file once Notepad has read it.
+  std::wstring title;
+  EXPECT_TRUE(pump_until(
+      [&] {
+        wchar_t text[256] = L"";
+        GetWindowTextW(notepad, text, 256);
+        title = text;
+        return title.find(L"settings") != std::wstring::npos;
+      },
+      20s))
+      << win::narrow(title);
   PostMessageW(notepad, WM_CLOSE, 0, 0);
   EXPECT_TRUE(program_->wait_until_idle(10s));
   EXPECT_EQ(program_->find_window(L"Tessivo.settings"), nullptr);

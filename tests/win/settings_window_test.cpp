@@ -27,12 +27,14 @@ class SettingsWindow : public BrowserTest {
     BrowserTest::TearDown();
   }
 
-  // The window opened and its page set up.
-  HWND opened() {
+  // The window opened and its page set up; unless kept, the calls so far (the set-up, the
+  // answer of the opening's sign-in question) are forgotten.
+  HWND opened(bool keep_calls = false) {
     settings_open();
     settle();
     const HWND window = settings_window();
     EXPECT_NE(window, nullptr);
+    if (!keep_calls) fake_.clear_calls();
     return window;
   }
   // The page's messages posted to the window, parsed.
@@ -74,7 +76,7 @@ const std::vector<std::string> kSetUp = {
 };
 
 TEST_F(SettingsWindow, OpensOnceCentredAndSetsThePageUpInOrder) {
-  const HWND window = opened();
+  const HWND window = opened(true);
   ASSERT_TRUE(window);
   wchar_t name[64] = L"";
   GetClassNameW(window, name, 64);
@@ -104,6 +106,7 @@ TEST_F(SettingsWindow, OpensOnceCentredAndSetsThePageUpInOrder) {
         c == "NavigateToString" || c == "MoveFocus") {
       calls.push_back(c);
     }
+    if (c == "MoveFocus") break;  // then the posts of the page's first messages
   }
   EXPECT_EQ(calls, kSetUp);
   EXPECT_EQ(
@@ -111,8 +114,12 @@ TEST_F(SettingsWindow, OpensOnceCentredAndSetsThePageUpInOrder) {
       (std::vector<std::string>{"NavigationStarting", "NewWindowRequested", "WebMessageReceived"}));
   for (const auto& c : fake_.calls()) {
     if (c.window != window) continue;
-    if (c.name == "put_DefaultBackgroundColor") EXPECT_EQ(c.detail, "255,32,32,32");
-    if (c.name == "put_AllowExternalDrop") EXPECT_EQ(c.detail, "0");
+    if (c.name == "put_DefaultBackgroundColor") {
+      EXPECT_EQ(c.detail, "255,32,32,32");
+    }
+    if (c.name == "put_AllowExternalDrop") {
+      EXPECT_EQ(c.detail, "0");
+    }
     if (c.name == "NavigateToString") {
       EXPECT_EQ(c.detail, std::string(*embedded::find("pages/settings.html")));
     }
