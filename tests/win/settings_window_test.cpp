@@ -3,6 +3,8 @@
 // opening, the set-up and its failures, the stale callbacks, the close handshake, the
 // navigation and origin policy, and the messages both ways.
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "base/embedded.h"
 #include "browser_fixture.h"
@@ -290,6 +292,40 @@ TEST_F(SettingsWindow, TheCommonMessagesReachTheView) {
   GetWindowRect(window, &now);
   EXPECT_EQ(now.left, 30);
   EXPECT_EQ(now.right - now.left, 1000);
+}
+
+TEST_F(SettingsWindow, TwoFolderPicksShowOneDialogWhoseChoiceGoesToThePage) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const std::filesystem::path root = test::windows_path(test::fresh_dir());
+  const std::filesystem::path chosen = root / L"chosen";
+  ASSERT_TRUE(CreateDirectoryW(chosen.c_str(), nullptr));
+  const HWND window = opened();
+  // Both only note the folder and post the window's message: no dialog inside the handler.
+  page_says(window, R"({"type": "pickFolder", "folder": "C:\\first"})");
+  page_says(window, json{{"type", "pickFolder"}, {"folder", narrow(root.native())}}.dump());
+  std::atomic<int> dialogs = 0;
+  std::thread helper([&] {
+    const HWND dialog = test::wait_for_dialog();
+    if (!dialog) return;
+    ++dialogs;
+    test::wait_until([&] { return GetDlgItem(dialog, 0x480 /*edt1*/) != nullptr; }, 5s);
+    SendMessageW(GetDlgItem(dialog, 0x480), WM_SETTEXT, 0, LPARAM(chosen.c_str()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    if (!test::wait_until([&] { return !IsWindow(dialog); }, 10s)) {
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+    // The second message finds nothing pending: no other dialog (one would be cancelled).
+    if (const HWND again = test::wait_for_dialog(3s)) {
+      ++dialogs;
+      PostMessageW(again, WM_COMMAND, IDCANCEL, 0);
+    }
+  });
+  test::pump_until([&] { return !posted(window).empty(); }, 15s);
+  test::pump_for(500ms);  // the second message handled meanwhile
+  helper.join();
+  EXPECT_EQ(dialogs.load(), 1);
+  EXPECT_EQ(posted(window),
+            (std::vector<json>{{{"type", "folder"}, {"path", narrow(chosen.native())}}}));
 }
 
 }  // namespace
