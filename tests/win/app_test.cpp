@@ -30,6 +30,7 @@
 #include "win/base/text.h"
 #include "win/browser/browser_windows.h"
 #include "win/hotkey/hotkey.h"
+#include "win/preferences/preferences.h"
 #include "win/record/record.h"
 #include "win/shell/autostart.h"
 #include "win/shell/open.h"
@@ -245,11 +246,15 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   for (int i = 0; i < 500 && !fake.has_web_view(*browser); ++i) test::pump_messages(20ms);
   ASSERT_TRUE(fake.has_web_view(*browser));
 
+  settings_open();
+  const HWND settings = settings_window();
+  ASSERT_TRUE(settings);
   clear_stub_calls();
   ASSERT_TRUE(DestroyWindow(window_));
-  EXPECT_EQ(stub_calls(),
-            (Calls{"settings_close()", "guide_close()", "languages_close()", "keys_close()",
-                   "invite_close()", "stop_recording()", "close_recorded_window()"}));
+  EXPECT_FALSE(IsWindow(settings));  // closed first, then the windows still stubbed here
+  EXPECT_EQ(settings_window(), nullptr);
+  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "languages_close()", "keys_close()",
+                                 "invite_close()", "stop_recording()", "close_recorded_window()"}));
   EXPECT_TRUE(fake.controller_closed(*browser));
   EXPECT_FALSE(IsWindow(*browser));
   set_environment_factory(previous_factory);
@@ -268,7 +273,7 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
 TEST_F(MainWindow, WmCloseBecomesTheDestruction) {
   send(WM_CLOSE);
   EXPECT_FALSE(IsWindow(window_));
-  EXPECT_EQ(stub_calls().front(), "settings_close()");
+  EXPECT_EQ(stub_calls().front(), "guide_close()");  // the first window still stubbed here
 }
 
 // The console control handler

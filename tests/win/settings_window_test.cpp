@@ -9,6 +9,9 @@
 #include "base/embedded.h"
 #include "browser_fixture.h"
 #include "page_window/placement.h"
+#include "settings/file_text.h"
+#include "win/app/app_state.h"
+#include "win/app/settings_in_force.h"
 #include "win/base/text.h"
 #include "win/preferences/preferences.h"
 
@@ -326,6 +329,33 @@ TEST_F(SettingsWindow, TwoFolderPicksShowOneDialogWhoseChoiceGoesToThePage) {
   EXPECT_EQ(dialogs.load(), 1);
   EXPECT_EQ(posted(window),
             (std::vector<json>{{{"type", "folder"}, {"path", narrow(chosen.native())}}}));
+}
+
+TEST_F(SettingsWindow, OpenedAgainAfterAutostartChangedOutsideThePageGetsTheSettingsAtOnce) {
+  constexpr wchar_t kRun[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  const std::filesystem::path file = test::windows_path(test::fresh_dir()) / L"settings.toml";
+  Settings settings = Settings::default_for(0);
+  settings.autostart = false;
+  test::write_file(file, settings_file_text(settings));
+  const auto time = settings_files().facts(file).modified;
+  store_app_state(AppState{file, std::nullopt, std::make_shared<const Settings>(settings), nullptr,
+                           time, time, SignedIn::unknown});
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kRun, L"Tessivo");
+  const HWND window = opened();
+  settings_open();  // nothing changed: no message
+  EXPECT_TRUE(posted(window).empty());
+
+  const std::wstring run = L"\"C:\\Program Files\\Tessivo\\tessivo.exe\"";
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRun, L"Tessivo", REG_SZ, run.c_str(),
+                            DWORD((run.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+  settings_open();
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kRun, L"Tessivo");
+  EXPECT_EQ(posted_types(window), (std::vector<std::string>{"settings", "updates", "models"}));
+  ASSERT_FALSE(posted(window).empty());
+  EXPECT_EQ(posted(window)[0]["settings"]["autostart"], true);
+  EXPECT_TRUE(current_settings()->autostart);
+  drop_app_state();
 }
 
 }  // namespace
