@@ -14,6 +14,7 @@
 #include "../support/test_support.h"
 #include "../support/win_browser.h"
 #include "../support/win_screen.h"
+#include "fake_loader.h"
 #include "harness.h"
 #include "win/base/handles.h"
 #include "win/base/text.h"
@@ -29,22 +30,11 @@ namespace fs = std::filesystem;
 using namespace test;
 using nlohmann::json;
 
-const fs::path kFakeDll = fs::path(TESSIVO_TOOLS_DIR) / "fake-webview" / "WebView2Loader.dll";
 const std::string kAiMode = "https://www.google.com/ai";
 
 class BrowserProgram : public ::testing::Test {
  protected:
-  // A copy of tessivo.exe in the sandbox, with the fake loader beside it when asked.
-  fs::path copy_program(bool with_loader) {
-    const fs::path folder = box_.root / "program";
-    fs::create_directories(folder);
-    fs::copy_file(fs::path(TESSIVO_PROGRAM), folder / "tessivo.exe",
-                  fs::copy_options::overwrite_existing);
-    if (with_loader) {
-      fs::copy_file(kFakeDll, folder / "WebView2Loader.dll", fs::copy_options::overwrite_existing);
-    }
-    return folder / "tessivo.exe";
-  }
+  fs::path copy_program(bool with_loader) { return e2e::copy_program(box_, with_loader); }
 
   void start(const fs::path& program) {
     // Start-up deletes the old recordings just after it registered the hotkey: once this
@@ -63,28 +53,14 @@ class BrowserProgram : public ::testing::Test {
 
   void TearDown() override {
     if (!program_) return;
-    if (HasFailure()) {
-      ADD_FAILURE() << "the fake's log:\n"
-                    << (fs::exists(log_path()) ? read_file(log_path()) : "(none)")
-                    << "\nthe program's error stream:\n"
-                    << program_->error_output();
-    }
+    if (HasFailure()) ADD_FAILURE() << fake_failure_report(log_path(), *program_);
     ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
     EXPECT_EQ(program_->wait_for_exit(30s), std::optional<DWORD>(0)) << program_->error_output();
     EXPECT_TRUE(program_->message_boxes().empty());
   }
 
   fs::path log_path() const { return (box_.root / "webview.log").make_preferred(); }
-  std::vector<json> log() const {
-    std::vector<json> lines;
-    if (!fs::exists(log_path())) return lines;
-    const std::string text = read_file(log_path());
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-      lines.push_back(json::parse(text.substr(start, end - start), nullptr, false));
-    }
-    return lines;
-  }
+  std::vector<json> log() const { return read_fake_log(log_path()); }
   std::vector<json> calls(const std::string& name) const {
     std::vector<json> out;
     for (const json& line : log()) {
@@ -97,16 +73,7 @@ class BrowserProgram : public ::testing::Test {
     return pump_until([&] { return calls(name).size() >= at_least; }, timeout);
   }
   // A command to the fake inside the program; whether it was carried out.
-  bool command(const json& what) {
-    const HWND fake = program_->find_window(L"Tessivo.fake-webview");
-    if (!fake) return false;
-    const std::string text = what.dump();
-    COPYDATASTRUCT data{1, DWORD(text.size()), const_cast<char*>(text.data())};
-    DWORD_PTR answer = 0;
-    SendMessageTimeoutW(fake, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
-                        10000, &answer);
-    return answer == 1;
-  }
+  bool command(const json& what) { return command_fake(*program_, what); }
   std::string data_folder() const {
     return win::narrow((box_.localappdata / "Tessivo" / "browser").native());
   }
@@ -231,7 +198,7 @@ TEST_F(BrowserProgram, TheFakeRegisteredAsAnInstalledRuntimeIsFoundThroughTheReg
   const fs::path location = (box_.root / "EdgeWebView" / "Application").make_preferred();
   const fs::path library = win::runtime_library_path(location, version);
   fs::create_directories(library.parent_path());
-  fs::copy_file(kFakeDll, library);
+  fs::copy_file(kFakeLoader, library);
   RegisteredRuntime runtime(version, location);
   ASSERT_NO_FATAL_FAILURE(start(copy_program(false)));
   ASSERT_NO_FATAL_FAILURE(expect_our_environment());

@@ -1,5 +1,6 @@
 #include "fake_webview.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -636,7 +637,8 @@ class FakeWebView final
 // --- the controller -------------------------------------------------------------------------
 
 class FakeController final
-    : public Unknown<ICoreWebView2Controller2, ICoreWebView2Controller, ICoreWebView2Controller2> {
+    : public Unknown<ICoreWebView2Controller4, ICoreWebView2Controller, ICoreWebView2Controller2,
+                     ICoreWebView2Controller3, ICoreWebView2Controller4> {
  public:
   FakeController(std::shared_ptr<State> state, HWND host, ComPtr<FakeWebView> view)
       : state_(std::move(state)), host_(host), view_(std::move(view)) {}
@@ -689,6 +691,8 @@ class FakeController final
   HRESULT STDMETHODCALLTYPE Close() override {
     if (const HRESULT r = enter("Close"); FAILED(r)) return r;
     closed = true;
+    // As the runtime does: the view lets go of its handlers, one of which may be running.
+    view_->handlers.clear();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** web_view) override {
@@ -710,6 +714,24 @@ class FakeController final
     color_ = color;
     return S_OK;
   }
+  TESSIVO_UNUSED(get_RasterizationScale, double*)
+  TESSIVO_UNUSED(put_RasterizationScale, double)
+  TESSIVO_UNUSED(get_ShouldDetectMonitorScaleChanges, BOOL*)
+  TESSIVO_UNUSED(put_ShouldDetectMonitorScaleChanges, BOOL)
+  TESSIVO_UNUSED_EVENT(RasterizationScaleChanged,
+                       ICoreWebView2RasterizationScaleChangedEventHandler)
+  TESSIVO_UNUSED(get_BoundsMode, COREWEBVIEW2_BOUNDS_MODE*)
+  TESSIVO_UNUSED(put_BoundsMode, COREWEBVIEW2_BOUNDS_MODE)
+  HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* allow) override {
+    if (const HRESULT r = enter("get_AllowExternalDrop"); FAILED(r)) return r;
+    *allow = external_drop_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
+    if (const HRESULT r = enter("put_AllowExternalDrop", allow ? "1" : "0"); FAILED(r)) return r;
+    external_drop_ = allow;
+    return S_OK;
+  }
 
  private:
   HRESULT enter(std::string name, std::string detail = {}) {
@@ -726,6 +748,7 @@ class FakeController final
   BOOL visible_ = FALSE;
   RECT bounds_{};
   COREWEBVIEW2_COLOR color_{255, 255, 255, 255};
+  BOOL external_drop_ = TRUE;
 };
 
 // --- the environment ------------------------------------------------------------------------
@@ -996,11 +1019,20 @@ void FakeWebView2::raise_web_message(HWND window, std::wstring text,
                                      std::optional<std::string> source, bool is_string) {
   FakeWebView* view = state_->view(window);
   if (!view) return;
+  ComPtr<FakeWebView> keep(view);
   const auto args =
-      make<MessageArgs>(std::move(text), wide(source ? *source : view->source), is_string);
-  for (const auto& h :
-       view->handlers_of<ICoreWebView2WebMessageReceivedEventHandler>("WebMessageReceived")) {
-    h->Invoke(view, args.Get());
+      make<MessageArgs>(std::move(text), wide(source.value_or(view->source)), is_string);
+  // Without a reference of the fake's own, as the runtime calls them: a Close inside the
+  // handler leaves only the handler's own hold on itself.
+  std::vector<ICoreWebView2WebMessageReceivedEventHandler*> raw;
+  for (const auto& h : view->handlers["WebMessageReceived"]) {
+    raw.push_back(static_cast<ICoreWebView2WebMessageReceivedEventHandler*>(h.Get()));
+  }
+  for (auto* h : raw) {
+    const bool still = std::any_of(view->handlers["WebMessageReceived"].begin(),
+                                   view->handlers["WebMessageReceived"].end(),
+                                   [&](const ComPtr<IUnknown>& held) { return held.Get() == h; });
+    if (still) h->Invoke(view, args.Get());
   }
 }
 

@@ -118,8 +118,8 @@ class FakeWebView2 {
   // The state the program left: COREWEBVIEW2_PERMISSION_STATE.
   int raise_permission_requested(HWND window, std::string uri, int kind);
   void raise_document_title_changed(HWND window, std::wstring title);
-  // From the page's current address unless `source` names another; `is_string` false: the
-  // text is the JSON of another kind of value.
+  // From the document at `source`; none: the view's own document. `is_string` false: the text
+  // is the JSON of another kind of value.
   void raise_web_message(HWND window, std::wstring text,
                          std::optional<std::string> source = std::nullopt, bool is_string = true);
   // The whole default course of a navigation (starting, document, completion), each step

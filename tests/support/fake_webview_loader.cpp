@@ -6,8 +6,12 @@
 // fake's hidden window "Tessivo.fake-webview":
 //   {"command": "new-window", "uri": ...}          NewWindowRequested in the first web view
 //   {"command": "navigation", "uri": ..., "user": true}  a NavigationStarting there
+//   {"command": "message", "text": ..., "source": ...}   WebMessageReceived there (the source
+//                                                  is the view's own document unless given)
 //   {"command": "cookies", "names": [...]}         what GetCookies answers from now on
-// The answer is 1 when the command was carried out, 0 otherwise.
+// "class" in a command picks the web view of the first window of that class instead. The
+// answer is 1 when the command was carried out, 0 otherwise. Each NavigateToString's document
+// is also written, as its UTF-8 bytes, to the log's path with ".<window class>.html" added.
 // When TESSIVO_FAKE_WEBVIEW_REPORTS names a file, every ExecuteScript is answered, from the
 // message loop, by the file's lines as string messages from the web view's current address:
 // "\n" in a line is a line feed, and a line "wait N" pauses N ms before the next.
@@ -19,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +60,17 @@ void log(const nlohmann::json& line) {
   }
 }
 
+void write_document(const std::string& window_class, const std::string& document) {
+  const std::wstring path = variable(L"TESSIVO_FAKE_WEBVIEW_LOG");
+  if (path.empty()) return;
+  const std::u16string suffix = tessivo::to_utf16("." + window_class + ".html");
+  const std::wstring file = path + std::wstring(suffix.begin(), suffix.end());
+  if (FILE* out = _wfopen(file.c_str(), L"wb")) {
+    std::fwrite(document.data(), 1, document.size(), out);
+    std::fclose(out);
+  }
+}
+
 FakeWebView2& fake();
 
 LRESULT command(const std::string& text) {
@@ -66,17 +82,33 @@ LRESULT command(const std::string& text) {
     log({{"command", name}});
     return 1;
   }
-  const auto hosts = fake().hosts();
-  if (hosts.empty()) return 0;
+  HWND host = nullptr;
+  const std::string wanted = json.value("class", "");
+  for (HWND candidate : fake().hosts()) {
+    if (wanted.empty() || (IsWindow(candidate) && class_of(candidate) == wanted)) {
+      host = candidate;
+      break;
+    }
+  }
+  if (!host) return 0;
   const std::string uri = json.value("uri", "");
+  if (name == "message") {
+    const std::string text = json.value("text", "");
+    std::optional<std::string> source;
+    if (json.contains("source") && json["source"].is_string()) source = json["source"];
+    log({{"event", "WebMessageReceived"}, {"text", text}});
+    const std::u16string units = tessivo::to_utf16(text);
+    fake().raise_web_message(host, std::wstring(units.begin(), units.end()), source);
+    return 1;
+  }
   if (name == "new-window") {
-    const bool handled = fake().raise_new_window_requested(hosts.front(), uri);
+    const bool handled = fake().raise_new_window_requested(host, uri);
     log({{"event", "NewWindowRequested"}, {"uri", uri}, {"handled", handled}});
     return 1;
   }
   if (name == "navigation") {
     const auto started =
-        fake().raise_navigation_starting(hosts.front(), uri, json.value("user", true), false);
+        fake().raise_navigation_starting(host, uri, json.value("user", true), false);
     log({{"event", "NavigationStarting"}, {"uri", uri}, {"cancelled", started.cancelled}});
     return 1;
   }
@@ -157,6 +189,10 @@ FakeWebView2& fake() {
       if (call.window) {
         line["window"] = reinterpret_cast<std::uintptr_t>(call.window);
         line["class"] = class_of(call.window);
+      }
+      if (call.name == "NavigateToString") {
+        write_document(line.value("class", "none"), call.detail);
+        line["detail"] = std::to_string(call.detail.size()) + " bytes";
       }
       log(line);
       if (call.name == "ExecuteScript" && call.window) answer_script(call.window);

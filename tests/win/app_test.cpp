@@ -30,6 +30,7 @@
 #include "win/base/text.h"
 #include "win/browser/browser_windows.h"
 #include "win/hotkey/hotkey.h"
+#include "win/preferences/preferences.h"
 #include "win/record/record.h"
 #include "win/shell/autostart.h"
 #include "win/shell/open.h"
@@ -157,15 +158,16 @@ TEST_F(MainWindow, OpenLanguagesWaitsForTheChooserAndTheKeysWindow) {
 }
 
 TEST_F(MainWindow, TheWorkerReportsGoToTheirHandlers) {
-  // The model downloads' status goes to the settings page; wParam 1 also tells the user.
+  // The model downloads' status goes to the settings page (closed here, so nothing is
+  // posted); wParam 1 also tells the user.
   Calls calls;
   const std::string said = error_stream_of([&] { calls = send(AppMessage::kModelStatus, 1); });
-  EXPECT_EQ(calls, Calls{"push_models()"});
+  EXPECT_EQ(calls, Calls{});
   EXPECT_EQ(said,
             "Smart masking is ready: OpenAI Privacy Filter is downloaded: masking finds names and "
             "addresses too.\n");
   EXPECT_EQ(error_stream_of([&] { calls = send(AppMessage::kModelStatus, 0); }), "");
-  EXPECT_EQ(calls, Calls{"push_models()"});
+  EXPECT_EQ(calls, Calls{});
   // The recorder's report: a failure of a session that is no longer open is shown, and a
   // recording is handed to the recorded window.
   auto failed = std::make_unique<RecordingEvent>();
@@ -244,11 +246,15 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   for (int i = 0; i < 500 && !fake.has_web_view(*browser); ++i) test::pump_messages(20ms);
   ASSERT_TRUE(fake.has_web_view(*browser));
 
+  settings_open();
+  const HWND settings = settings_window();
+  ASSERT_TRUE(settings);
   clear_stub_calls();
   ASSERT_TRUE(DestroyWindow(window_));
-  EXPECT_EQ(stub_calls(),
-            (Calls{"settings_close()", "guide_close()", "languages_close()", "keys_close()",
-                   "invite_close()", "stop_recording()", "close_recorded_window()"}));
+  EXPECT_FALSE(IsWindow(settings));  // closed first, then the windows still stubbed here
+  EXPECT_EQ(settings_window(), nullptr);
+  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "languages_close()", "keys_close()",
+                                 "invite_close()", "stop_recording()", "close_recorded_window()"}));
   EXPECT_TRUE(fake.controller_closed(*browser));
   EXPECT_FALSE(IsWindow(*browser));
   set_environment_factory(previous_factory);
@@ -267,7 +273,7 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
 TEST_F(MainWindow, WmCloseBecomesTheDestruction) {
   send(WM_CLOSE);
   EXPECT_FALSE(IsWindow(window_));
-  EXPECT_EQ(stub_calls().front(), "settings_close()");
+  EXPECT_EQ(stub_calls().front(), "guide_close()");  // the first window still stubbed here
 }
 
 // The console control handler
@@ -497,7 +503,7 @@ TEST_F(SettingsOnDisk, TimerOneAppliesASavedFileAtItsSecondTick) {
   EXPECT_EQ(current_settings()->width, 4);
   SendMessageW(window_, WM_TIMER, kWatcherTimer, 0);
   EXPECT_EQ(current_settings()->width, 11);
-  EXPECT_EQ(stub_calls(), (Calls{"guide_refresh()", "push_settings()"}));
+  EXPECT_EQ(stub_calls(), (Calls{"guide_refresh()"}));  // and the closed settings page: nothing
 }
 
 }  // namespace

@@ -68,5 +68,22 @@ TEST(ComHandler, TheCallableLivesAsLongAsTheLastReference) {
   EXPECT_TRUE(watch.expired());
 }
 
+TEST(ComHandler, ReleasedInsideItsOwnInvokeTheCallableOutlivesTheCall) {
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = held;
+  Handler* raw = nullptr;
+  bool alive_after_release = false;
+  auto handler = make_com_handler<Handler>(
+      Handler::iid, [&, held = std::move(held)](abi::IOcrResultOperation*, abi::AsyncStatus) {
+        raw->Release();  // the last reference but Invoke's own, as a Close inside the event
+        alive_after_release = !watch.expired() && *held == 0;
+        return S_OK;
+      });
+  raw = handler.Detach();
+  EXPECT_EQ(raw->Invoke(nullptr, abi::AsyncStatus::Completed), S_OK);
+  EXPECT_TRUE(alive_after_release);
+  EXPECT_TRUE(watch.expired());  // gone once Invoke returned
+}
+
 }  // namespace
 }  // namespace tessivo::win

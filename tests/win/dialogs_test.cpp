@@ -17,28 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The dialog box this process shows, once it is there.
-HWND wait_for_dialog() {
-  HWND found = nullptr;
-  test::wait_until(
-      [&] {
-        EnumWindows(
-            [](HWND h, LPARAM out) -> BOOL {
-              wchar_t name[16] = L"";
-              GetClassNameW(h, name, 16);
-              DWORD pid = 0;
-              GetWindowThreadProcessId(h, &pid);
-              if (std::wstring_view(name) != L"#32770" || pid != GetCurrentProcessId()) return TRUE;
-              *reinterpret_cast<HWND*>(out) = h;
-              return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        return found != nullptr;
-      },
-      10s);
-  return found;
-}
-
 // The text of the dialog's file-name box.
 std::wstring file_name_box(HWND dialog) {
   wchar_t text[2048] = L"";
@@ -55,7 +33,7 @@ TEST(SaveFileDialog, SuggestsTheNameAndAppendsTheExtension) {
   const fs::path folder = test::windows_path(test::fresh_dir());
   std::wstring suggested;
   std::thread helper([&] {
-    const HWND dialog = wait_for_dialog();
+    const HWND dialog = test::wait_for_dialog();
     if (!dialog) return;
     test::wait_until([&] { return !(suggested = file_name_box(dialog)).empty(); }, 5s);
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
@@ -71,7 +49,7 @@ TEST(SaveFileDialog, CancellingGivesNothingAndLongNamesAreCut) {
   const fs::path folder = test::windows_path(test::fresh_dir());
   std::wstring suggested;
   std::thread helper([&] {
-    const HWND dialog = wait_for_dialog();
+    const HWND dialog = test::wait_for_dialog();
     if (!dialog) return;
     test::wait_until([&] { return !(suggested = file_name_box(dialog)).empty(); }, 5s);
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -88,7 +66,7 @@ TEST(PickFolder, GivesTheFolderTheUserChose) {
   const fs::path folder = start / L"chosen \u00E9";
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   std::thread helper([&] {
-    const HWND dialog = wait_for_dialog();
+    const HWND dialog = test::wait_for_dialog();
     if (!dialog) return;
     test::wait_until([&] { return GetDlgItem(dialog, 0x480 /*edt1*/) != nullptr; }, 5s);
     SendMessageW(GetDlgItem(dialog, 0x480), WM_SETTEXT, 0,

@@ -164,6 +164,28 @@ inline std::optional<ChildResult> run_child(
   return result;
 }
 
+// The dialog box this process shows, once it is there (within the time), else null.
+inline HWND wait_for_dialog(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  HWND found = nullptr;
+  wait_until(
+      [&] {
+        EnumWindows(
+            [](HWND h, LPARAM out) -> BOOL {
+              wchar_t name[16] = L"";
+              GetClassNameW(h, name, 16);
+              DWORD pid = 0;
+              GetWindowThreadProcessId(h, &pid);
+              if (std::wstring_view(name) != L"#32770" || pid != GetCurrentProcessId()) return TRUE;
+              *reinterpret_cast<HWND*>(out) = h;
+              return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found != nullptr;
+      },
+      timeout);
+  return found;
+}
+
 // What is written to the error stream while `body` runs.
 template <typename F>
 std::string error_stream_of(F body) {

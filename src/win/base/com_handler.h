@@ -34,12 +34,17 @@ class ComHandler<Interface, Callback, HRESULT (STDMETHODCALLTYPE Base::*)(Args..
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     return this->query(riid, object, {iid_, kIidAgileObject});
   }
+  // Holds itself meanwhile: the callable may release the last other reference (a web view
+  // closed from inside its own event handler).
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
+    this->AddRef();
+    HRESULT result = E_FAIL;
     try {
-      return callback_(args...);
+      result = callback_(args...);
     } catch (...) {
-      return E_FAIL;
     }
+    this->Release();
+    return result;
   }
 
  private:

@@ -1,6 +1,6 @@
 #pragma once
 // Our own declarations of the WebView2 interfaces the program uses: the environment and its
-// creation options, the controller with ICoreWebView2Controller2, the web view with
+// creation options, the controller with ICoreWebView2Controller2 to 4, the web view with
 // ICoreWebView2_2 and _3, the settings up to ICoreWebView2Settings3, the cookie manager with
 // its list and cookie, the arguments of the events handled, and the handlers the program
 // implements. Every interface is declared with all its slots in the documented order, so
@@ -56,6 +56,7 @@ enum COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND : int {
 };
 
 // Enumerations of slots the program never calls.
+using COREWEBVIEW2_BOUNDS_MODE = int;
 using COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT = int;
 using COREWEBVIEW2_COOKIE_SAME_SITE_KIND = int;
 using COREWEBVIEW2_WEB_RESOURCE_CONTEXT = int;
@@ -74,6 +75,7 @@ struct ICoreWebView2HttpRequestHeaders;
 struct ICoreWebView2MoveFocusRequestedEventHandler;
 struct ICoreWebView2NewBrowserVersionAvailableEventHandler;
 struct ICoreWebView2ProcessFailedEventHandler;
+struct ICoreWebView2RasterizationScaleChangedEventHandler;
 struct ICoreWebView2ScriptDialogOpeningEventHandler;
 struct ICoreWebView2SourceChangedEventHandler;
 struct ICoreWebView2TrySuspendCompletedHandler;
@@ -179,6 +181,28 @@ struct ICoreWebView2Controller2 : ICoreWebView2Controller {
   get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* backgroundColor) = 0;
   virtual HRESULT STDMETHODCALLTYPE
   put_DefaultBackgroundColor(COREWEBVIEW2_COLOR backgroundColor) = 0;
+};
+
+// Declared for ICoreWebView2Controller4, whose external drop the page windows turn off.
+struct ICoreWebView2Controller3 : ICoreWebView2Controller2 {
+  static constexpr GUID iid = {
+      0xF9614724, 0x5D2B, 0x41DC, {0xAE, 0xF7, 0x73, 0xD6, 0x2B, 0x51, 0x54, 0x3B}};
+  virtual HRESULT STDMETHODCALLTYPE get_RasterizationScale(double* scale) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_RasterizationScale(double scale) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_ShouldDetectMonitorScaleChanges(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_ShouldDetectMonitorScaleChanges(BOOL value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_RasterizationScaleChanged(
+      ICoreWebView2RasterizationScaleChangedEventHandler* eventHandler, EventToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE remove_RasterizationScaleChanged(EventToken token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_BoundsMode(COREWEBVIEW2_BOUNDS_MODE* boundsMode) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_BoundsMode(COREWEBVIEW2_BOUNDS_MODE boundsMode) = 0;
+};
+
+struct ICoreWebView2Controller4 : ICoreWebView2Controller3 {
+  static constexpr GUID iid = {
+      0x97D418D5, 0xA426, 0x4E49, {0xA1, 0x51, 0xE1, 0xA1, 0x0F, 0x32, 0x7D, 0x9E}};
+  virtual HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) = 0;
 };
 
 struct ICoreWebView2 : IUnknown {
