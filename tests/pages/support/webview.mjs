@@ -50,3 +50,62 @@ export async function pauseClock(page, start = Date.UTC(2025, 0, 1)) {
   await page.clock.pauseAt(start + 1000);
   return start + 1000;
 }
+
+// A page window's document as the program shows it: NavigateToString loads it under
+// about:blank, where window.chrome.webview is the only way out. The shim goes in by
+// evaluate on about:blank before setContent (an init script misses a setContent document).
+// postMessage takes text only, as TryGetWebMessageAsString does: anything else, a script
+// error or a request the page makes fails the test at the next look at the messages. The
+// program's answers arrive later as "message" events whose `data` is the parsed object.
+export async function openPageWindow(page, html) {
+  const texts = [];
+  const faults = [];
+  await page.exposeBinding('__tessivoPagePost', (_source, kind, value) => {
+    (kind === 'text' ? texts : faults).push(value);
+  });
+  page.on('pageerror', (error) => faults.push(`script error: ${error.message}`));
+  await page.evaluate(() => {
+    const events = new EventTarget();
+    window.chrome = window.chrome || {};
+    window.chrome.webview = {
+      postMessage(message) {
+        if (typeof message === 'string') window.__tessivoPagePost('text', message);
+        else window.__tessivoPagePost('fault', `postMessage with a ${typeof message}: ${message}`);
+      },
+      addEventListener: (...args) => events.addEventListener(...args),
+      removeEventListener: (...args) => events.removeEventListener(...args),
+    };
+    window.__tessivoAnswer = (text) =>
+      events.dispatchEvent(new MessageEvent('message', { data: JSON.parse(text) }));
+  });
+  await page.setContent(html);
+  let seen = 0;
+  const view = {
+    page,
+    // Every message the page posted so far, parsed, once each has arrived.
+    async messages() {
+      await page.evaluate(() => 0);
+      const refused = page.refused || [];
+      if (faults.length || refused.length) {
+        throw new Error(`the page did what a page window refuses: ${[...faults, ...refused.map((u) => `request ${u}`)].join('; ')}`);
+      }
+      return texts.map((t) => JSON.parse(t));
+    },
+    // The messages posted since the last call.
+    async take() {
+      const all = await view.messages();
+      const fresh = all.slice(seen);
+      seen = all.length;
+      return fresh;
+    },
+    // The types of the messages since the last take.
+    async types() {
+      return (await view.take()).map((m) => m.type);
+    },
+    // Posts an object as PostWebMessageAsJson does.
+    async send(message) {
+      await page.evaluate((text) => window.__tessivoAnswer(text), JSON.stringify(message));
+    },
+  };
+  return view;
+}
