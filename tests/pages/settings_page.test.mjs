@@ -191,7 +191,7 @@ test('"problem": another hotkey goes back under its field, else an error toast f
   assert.deepEqual(next.map((s) => [s.hotkey, s.autostart]), [['PrintScreen', true]]);
 
   await view.send({ type: 'problem', text: 'The settings file could not be written.' });
-  assert.equal(await visible(view, '#toast.error'), true);
+  assert.equal(await visible(view, '#toast.failed'), true);
   assert.equal(await text(view, '#toast-text'), 'The settings file could not be written.');
   await view.page.clock.runFor(8999);
   assert.equal(await visible(view, '#toast'), true);
