@@ -2,6 +2,23 @@
 // document of the page, whose postMessage reaches the test and whose "message" event the test
 // fires, and a script run as ExecuteScript runs it.
 
+// Runs in the page: window.chrome.webview over the test's bindings. A page window's shim
+// takes text only and reports anything else as a fault.
+function webviewShim(textOnly) {
+  const events = new EventTarget();
+  window.chrome = window.chrome || {};
+  window.chrome.webview = {
+    postMessage(message) {
+      if (!textOnly) window.__tessivoReport(message);
+      else if (typeof message === 'string') window.__tessivoPagePost('text', message);
+      else window.__tessivoPagePost('fault', `postMessage with a ${typeof message}: ${message}`);
+    },
+    addEventListener: (...args) => events.addEventListener(...args),
+    removeEventListener: (...args) => events.removeEventListener(...args),
+  };
+  window.__tessivoDeliver = (data) => events.dispatchEvent(new MessageEvent('message', { data }));
+}
+
 // Installs the shim before any document of `page` loads. The reports collect across
 // documents, in the order the pages posted them.
 export async function installWebView(page) {
@@ -9,17 +26,7 @@ export async function installWebView(page) {
   await page.exposeBinding('__tessivoReport', (_source, message) => {
     reports.push(message);
   });
-  await page.addInitScript(() => {
-    const events = new EventTarget();
-    const webview = {
-      postMessage: (message) => window.__tessivoReport(message),
-      addEventListener: (...args) => events.addEventListener(...args),
-      removeEventListener: (...args) => events.removeEventListener(...args),
-    };
-    window.chrome = window.chrome || {};
-    window.chrome.webview = webview;
-    window.__tessivoDeliver = (data) => events.dispatchEvent(new MessageEvent('message', { data }));
-  });
+  await page.addInitScript(webviewShim, false);
   return {
     // The reports so far, once every report the page has posted has arrived.
     async reports() {
@@ -64,20 +71,7 @@ export async function openPageWindow(page, html) {
     (kind === 'text' ? texts : faults).push(value);
   });
   page.on('pageerror', (error) => faults.push(`script error: ${error.message}`));
-  await page.evaluate(() => {
-    const events = new EventTarget();
-    window.chrome = window.chrome || {};
-    window.chrome.webview = {
-      postMessage(message) {
-        if (typeof message === 'string') window.__tessivoPagePost('text', message);
-        else window.__tessivoPagePost('fault', `postMessage with a ${typeof message}: ${message}`);
-      },
-      addEventListener: (...args) => events.addEventListener(...args),
-      removeEventListener: (...args) => events.removeEventListener(...args),
-    };
-    window.__tessivoAnswer = (text) =>
-      events.dispatchEvent(new MessageEvent('message', { data: JSON.parse(text) }));
-  });
+  await page.evaluate(webviewShim, true);
   await page.setContent(html);
   let seen = 0;
   const view = {
@@ -104,7 +98,7 @@ export async function openPageWindow(page, html) {
     },
     // Posts an object as PostWebMessageAsJson does.
     async send(message) {
-      await page.evaluate((text) => window.__tessivoAnswer(text), JSON.stringify(message));
+      await page.evaluate((text) => window.__tessivoDeliver(JSON.parse(text)), JSON.stringify(message));
     },
   };
   return view;
