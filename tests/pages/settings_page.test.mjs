@@ -21,7 +21,7 @@ after(async () => { await browser?.close(); });
 async function open({ init = 'en', edit, time = TODAY, before: beforeInit } = {}) {
   const page = await newPage(browser, { viewport: { width: 920, height: 640 }, timezoneId: 'UTC' });
   await page.clock.install({ time });
-  await page.clock.pauseAt(time + 1000);
+  await page.clock.pauseAt(time + 60_000);  // room for a loaded machine between the two
   const view = await openPageWindow(page, html);
   assert.deepEqual(await view.types(), ['ready']);
   if (beforeInit) await page.evaluate(beforeInit);
