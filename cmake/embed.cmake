@@ -93,8 +93,18 @@ function(tessivo_embed library namespace)
     string(REGEX REPLACE "^([^\t]*)\t(.*)$" "\\2" file "${pair}")
     set(symbol ${library}_${index})
     set(out ${out_dir}/${symbol}.cpp)
-    add_custom_command(OUTPUT ${out}
+    # A page of the source tree is also written to pages/ in the build folder, where the page
+    # tests load the bytes the program holds (a joined page is written there already).
+    set(page_copy)
+    set(page_output)
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${file} NORMALIZE generated)
+    if(NOT generated AND rel MATCHES "^pages/")
+      set(page_output ${CMAKE_BINARY_DIR}/${rel})
+      set(page_copy COMMAND ${CMAKE_COMMAND} -E copy ${file} ${page_output})
+    endif()
+    add_custom_command(OUTPUT ${out} ${page_output}
       COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${out} -DSYMBOL=${symbol} -P ${TESSIVO_EMBED_SCRIPT}
+      ${page_copy}
       DEPENDS ${file} ${TESSIVO_EMBED_SCRIPT}
       COMMENT "Embedding ${rel}" VERBATIM)
     list(APPEND sources ${out})

@@ -61,7 +61,7 @@ class Page final : public SettingsPageHost {
   void post(const json& message) override {
     check(message.is_object() && message.contains("type") && message["type"].is_string());
     const std::string& type = message["type"].get_ref<const std::string&>();
-    check(type == "init" || type == "saved" || type == "problem");
+    check(type == "init" || type == "saved" || type == "problem" || type == "licenses");
     if (type == "problem") check(message["text"].is_string());
     check(!json_text(message).empty());
   }

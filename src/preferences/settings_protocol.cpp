@@ -7,6 +7,7 @@
 #include "base/utf.h"
 #include "base/white_space.h"
 #include "draw/icon_json.h"
+#include "licenses/licenses.h"
 #include "preferences/folder_path.h"
 #include "query/google.h"
 #include "settings/page_json.h"
@@ -186,6 +187,8 @@ void on_settings_message(SettingsPageHost& host, std::string_view text) {
     host.pick_folder_later(save_folder_or_default(host, text_member(message, "folder")));
   } else if (*type == "openFolder") {
     open_folder(host, text_member(message, "folder"));
+  } else if (*type == "licenses") {
+    host.post(licenses_message());
   } else if (*type == "pauseModels") {
     host.set_models_paused(flag_member(message, "paused"));
   } else if (*type == "checkUpdates") {

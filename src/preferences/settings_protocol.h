@@ -74,8 +74,8 @@ class SettingsPageHost {
   virtual void notify_error(std::string_view title, std::string_view text) = 0;
 };
 
-// One message text of the page. Text that is no JSON object with a text "type", and a type
-// the page does not send, are ignored.
+// One message text of the page ("licenses" is answered with licenses_message). Text that is no JSON
+// object with a text "type", and a type the page does not send, are ignored.
 void on_settings_message(SettingsPageHost& host, std::string_view text);
 
 // The folder with white space trimmed when it is given and not blank, else the default save

@@ -10,6 +10,8 @@
 
 #include "../support/test_support.h"
 #include "../text/language_scope.h"
+#include "licenses/licenses.h"
+#include "models/model_status.h"
 #include "page_fakes.h"
 #include "update/updater.h"
 #include "update/version.h"
@@ -51,12 +53,16 @@ void check_fixture(const std::string& name, const json& message) {
   ADD_FAILURE() << file << " changed and was written anew: look at the difference and commit it";
 }
 
-// The updater's state as the settings page sees it after a check found a new version.
-json updates_after_a_check() {
+// The updater's state as the settings page sees it.
+json updates_in(UpdateStatus status, std::optional<std::string> checked = "2024-05-06 07:08") {
   UpdateCell cell;
-  (void)cell.replace(UpdateState{"2024-05-06 07:08", std::nullopt, std::nullopt,
-                                 UpdateStatus::of(UpdatePhase::Available, Version{9, 8, 7})});
+  (void)cell.replace(UpdateState{std::move(checked), std::nullopt, std::nullopt, status});
   return updater_status_json(cell);
+}
+
+// After a check found a new version.
+json updates_after_a_check() {
+  return updates_in(UpdateStatus::of(UpdatePhase::Available, Version{9, 8, 7}));
 }
 
 FakePage page_of_a_program() {
@@ -75,8 +81,45 @@ TEST(PageFixtures, SettingsPage) {
   }
   FakePage page = page_of_a_program();
   check_fixture("settings-settings.json", settings_message(page));
-  check_fixture("settings-updates.json", updates_message(updates_after_a_check()));
-  check_fixture("settings-models-off.json", models_message(page.models));
+  check_fixture("settings-licenses.json", licenses_message());
+}
+
+// The updates table of the page in each of its states.
+TEST(PageFixtures, SettingsPageUpdates) {
+  const Version next{9, 8, 7};
+  const std::pair<const char*, json> states[] = {
+      {"source", updates_in(UpdateStatus::of(UpdatePhase::Source), std::nullopt)},
+      {"waiting", updates_in(UpdateStatus::of(UpdatePhase::Waiting), std::nullopt)},
+      {"checking", updates_in(UpdateStatus::of(UpdatePhase::Checking))},
+      {"latest", updates_in(UpdateStatus::of(UpdatePhase::Latest))},
+      {"available", updates_after_a_check()},
+      {"downloading", updates_in(UpdateStatus::of(UpdatePhase::Downloading, next))},
+      {"ready", updates_in(UpdateStatus::of(UpdatePhase::Ready, next))},
+      {"failed", updates_in(UpdateStatus::failed(UpdateError::Offline))},
+  };
+  for (const auto& [name, updates] : states) {
+    check_fixture(std::string("settings-updates-") + name + ".json", updates_message(updates));
+  }
+}
+
+// The privacy model's download line in each state, with sizes worth formatting.
+TEST(PageFixtures, SettingsPageModels) {
+  constexpr std::uint64_t total = 1'234'567'890;
+  const std::pair<const char*, DownloadStatus> states[] = {
+      {"off", {0, 0, 0, ModelState::off()}},
+      {"waiting", {0, total, 0, ModelState::waiting()}},
+      {"waiting-offline", {400'000'000, total, 0, ModelState::waiting(ModelProblem::Offline)}},
+      {"waiting-server", {400'000'000, total, 0, ModelState::waiting(ModelProblem::Server)}},
+      {"waiting-damaged", {400'000'000, total, 0, ModelState::waiting(ModelProblem::Damaged)}},
+      {"waiting-disk", {400'000'000, total, 0, ModelState::waiting(ModelProblem::Disk)}},
+      {"downloading", {1'230'000'000, total, 2'345'678, ModelState::downloading()}},
+      {"paused", {600'000'000, total, 0, ModelState::paused()}},
+      {"ready", {total, total, 0, ModelState::ready()}},
+  };
+  for (const auto& [name, status] : states) {
+    check_fixture(std::string("settings-models-") + name + ".json",
+                  models_message(models_status_object(status)));
+  }
 }
 
 TEST(PageFixtures, TextThatIsNotUtf8IsWrittenReplaced) {

@@ -8,6 +8,7 @@
 #include "../app/settings_fakes.h"
 #include "../text/language_scope.h"
 #include "draw/icon_json.h"
+#include "licenses/licenses.h"
 #include "page_fakes.h"
 #include "settings/page_json.h"
 #include "shell/address.h"
@@ -408,6 +409,17 @@ TEST(SettingsProtocol, Pushes) {
                              {{"type", "updates"}, {"updates", {{"state", "checking"}}}},
                              {{"type", "models"}, {"models", {{"state", "paused"}}}},
                          }));
+}
+
+TEST(SettingsProtocol, LicensesIsAnsweredEachTimeItIsAsked) {
+  FakePage page;
+  send(page, {{"type", "licenses"}});
+  send(page, {{"type", "licenses"}, {"extra", 1}});
+  ASSERT_EQ(page.posted.size(), 2u);
+  EXPECT_EQ(page.posted[0], licenses_message());
+  EXPECT_EQ(page.posted[1], page.posted[0]);
+  EXPECT_TRUE(page.posted[0]["components"].is_array());
+  EXPECT_EQ(page.log, Log{});
 }
 
 TEST(SettingsProtocol, SaveFolderOrDefault) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/test_support.h"
+#include "base/embedded.h"
 #include "base/utf.h"
 #include "text/text.h"
 
@@ -423,7 +424,8 @@ TEST(SourceScanner, Cases) {
       {"member enumerator", R"(Icon::translate; Mode::images)", {}},
       {"two calls in a row", R"(translate("a") + translate("b"))", {"a", "b"}},
       {"empty literal", R"(english(""))", {""}},
-      {"prefixed literals outside calls", "a = u8\"x\"; b = R\"(y)\"; translate(\"z\"); f(u8\"w\");",
+      {"prefixed literals outside calls",
+       "a = u8\"x\"; b = R\"(y)\"; translate(\"z\"); f(u8\"w\");",
        {"z"}},
   };
   for (const auto& c : cases) {
@@ -582,6 +584,67 @@ TEST(TranslationDocuments, HaveTheSameKeys) {
       }
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// The settings page: its English table (one JSON block in the page) is the one source of
+// the "settings" section's keys.
+
+constexpr std::string_view kSettingsTableStart = R"(<script type="application/json" id="english">)";
+
+std::optional<ordered_json> settings_page_table(std::string_view page) {
+  const std::size_t start = page.find(kSettingsTableStart);
+  if (start == std::string_view::npos) return std::nullopt;
+  const std::size_t from = start + kSettingsTableStart.size();
+  const std::size_t end = page.find("</script>", from);
+  if (end == std::string_view::npos) return std::nullopt;
+  auto table = ordered_json::parse(page.substr(from, end - from), nullptr, false);
+  if (table.is_discarded() || !table.is_object()) return std::nullopt;
+  return table;
+}
+
+TEST(SettingsPageTexts, EveryDocumentHoldsThePagesKeysWithTheirPlaceholders) {
+  const auto page = embedded::find("pages/settings.html");
+  ASSERT_TRUE(page.has_value());
+  const auto table = settings_page_table(*page);
+  ASSERT_TRUE(table.has_value()) << "the page has no readable English table";
+  for (const auto& d : documents()) {
+    const ordered_json* s = section(d, "settings");
+    if (!s) continue;  // reported by the shape check
+    std::ostringstream wrong;
+    for (const auto& [key, english] : table->items()) {
+      const auto found = s->find(key);
+      if (found == s->end()) {
+        wrong << "\n  lacks " << shown(key);
+      } else if (!found->is_string() || found->get<std::string>().empty()) {
+        wrong << "\n  " << shown(key) << " is no text";
+      } else if (placeholders_of(english.get<std::string>()) !=
+                 placeholders_of(found->get<std::string>())) {
+        wrong << "\n  " << shown(key) << " has the placeholders "
+              << listed(placeholders_of(found->get<std::string>())) << ", the page's text "
+              << listed(placeholders_of(english.get<std::string>()));
+      }
+    }
+    for (const auto& [key, _] : s->items()) {
+      if (!table->contains(key)) wrong << "\n  has " << shown(key) << ", which the page lacks";
+    }
+    const std::string problems = wrong.str();
+    EXPECT_TRUE(problems.empty()) << d.code << ": \"settings\"" << problems;
+  }
+}
+
+TEST(SettingsPageTexts, EveryKeyThePageNamesIsInItsTable) {
+  const std::string page(*embedded::find("pages/settings.html"));
+  const auto table = settings_page_table(page);
+  ASSERT_TRUE(table.has_value());
+  // The keys of the data-t attributes and of t('key') calls with a literal key.
+  static const std::regex named(R"re((?:data-t(?:-[a-z]+)?="|data-k="|\bt\(')([A-Za-z]+)['"])re");
+  std::set<std::string> keys;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), named);
+       it != std::sregex_iterator(); ++it)
+    keys.insert((*it)[1].str());
+  EXPECT_GT(keys.size(), 80u);
+  for (const auto& key : keys) EXPECT_TRUE(table->contains(key)) << key;
 }
 
 }  // namespace
