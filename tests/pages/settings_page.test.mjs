@@ -6,10 +6,11 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch, newPage } from './support/browser.mjs';
 import { builtFile, sourceFile, sourceRoot } from './support/built_files.mjs';
+import { englishTable, textsByKey } from './support/page_texts.mjs';
 import { openPageWindow } from './support/webview.mjs';
 
 const html = builtFile('pages/settings.html');
-const ENGLISH = JSON.parse(/<script type="application\/json" id="english">([\s\S]*?)<\/script>/.exec(html)[1]);
+const ENGLISH = englishTable(html);
 const fixture = (name) => JSON.parse(sourceFile(`tests/pages/fixtures/${name}`));
 const TODAY = Date.UTC(2024, 4, 6, 12, 0);  // the day of the fixtures' last update check
 
@@ -90,13 +91,8 @@ test('texts come from the language, else English, else the key; lang and dir fol
     const shown = await view.page.evaluate(() => ({
       lang: document.documentElement.lang,
       dir: document.documentElement.dir,
-      items: [
-        ...[...document.querySelectorAll('[data-t]')].map((e) => ['t', e.dataset.t, e.textContent]),
-        ...[...document.querySelectorAll('[data-t-title]')].map((e) => ['title', e.dataset.tTitle, e.title]),
-        ...[...document.querySelectorAll('[data-t-placeholder]')].map((e) => ['placeholder', e.dataset.tPlaceholder, e.placeholder]),
-        ...[...document.querySelectorAll('[data-t-aria]')].map((e) => ['aria', e.dataset.tAria, e.getAttribute('aria-label')]),
-      ],
     }));
+    shown.items = await textsByKey(view.page);
     assert.equal(shown.lang, lang);
     assert.equal(shown.dir, rtl ? 'rtl' : 'ltr');
     assert.ok(shown.items.length > 80, `${shown.items.length} texts`);

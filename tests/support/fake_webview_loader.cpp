@@ -9,9 +9,19 @@
 //   {"command": "message", "text": ..., "source": ...}   WebMessageReceived there (the source
 //                                                  is the view's own document unless given)
 //   {"command": "cookies", "names": [...]}         what GetCookies answers from now on
-// "class" in a command picks the web view of the first window of that class instead. The
-// answer is 1 when the command was carried out, 0 otherwise. Each NavigateToString's document
-// is also written, as its UTF-8 bytes, to the log's path with ".<window class>.html" added.
+//   {"command": "post", "class": ..., "message": N, "wparam": W, "lparam": L}
+//                                                  PostMessage to the process's top-level
+//                                                  window of that class
+//   {"command": "window", "class": ...}            logs whether the process has a top-level
+//                                                  window of that class, and its title
+// "class" in "new-window", "navigation" and "message" picks the web view of the first window
+// of that class instead of the first web view. The answer is 1 when the command was carried
+// out, 0 otherwise; after a "message" the log says whether the web view's window is still
+// open. A test outside Wine, which cannot send window messages, appends the same commands as
+// lines to the file TESSIVO_FAKE_WEBVIEW_COMMANDS names: a thread of the fake polls it and
+// hands each line over as WM_COPYDATA, logging {"event": "command", "line": N, "answer": A}
+// (N counts the file's lines from 1). Each NavigateToString's document is also written, as
+// its UTF-8 bytes, to the log's path with ".<window class>.html" added.
 // When TESSIVO_FAKE_WEBVIEW_REPORTS names a file, every ExecuteScript is answered, from the
 // message loop, by the file's lines as string messages from the web view's current address:
 // "\n" in a line is a line feed, and a line "wait N" pauses N ms before the next.
@@ -22,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -52,6 +63,9 @@ std::string class_of(HWND window) {
 void log(const nlohmann::json& line) {
   const std::wstring path = variable(L"TESSIVO_FAKE_WEBVIEW_LOG");
   if (path.empty()) return;
+  // The command file's thread logs too: a long line is more than one write.
+  static std::mutex writing;
+  std::lock_guard lock(writing);
   if (FILE* file = _wfopen(path.c_str(), L"ab")) {
     const std::string text =
         line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
@@ -71,6 +85,34 @@ void write_document(const std::string& window_class, const std::string& document
   }
 }
 
+// The process's first top-level window of that class (hidden ones count), or null.
+HWND own_window(const std::string& window_class) {
+  struct Search {
+    const std::string& window_class;
+    HWND found = nullptr;
+  } search{window_class};
+  EnumWindows(
+      [](HWND window, LPARAM l) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(l);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != GetCurrentProcessId() || class_of(window) != search->window_class) {
+          return TRUE;
+        }
+        search->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string title_of(HWND window) {
+  wchar_t text[512] = L"";
+  const int n = GetWindowTextW(window, text, 512);
+  return tessivo::to_utf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text), n > 0 ? n : 0));
+}
+
 FakeWebView2& fake();
 
 LRESULT command(const std::string& text) {
@@ -82,8 +124,24 @@ LRESULT command(const std::string& text) {
     log({{"command", name}});
     return 1;
   }
-  HWND host = nullptr;
   const std::string wanted = json.value("class", "");
+  if (name == "post") {
+    const HWND target = own_window(wanted);
+    const bool posted =
+        target && PostMessageW(target, json.value("message", 0u), json.value("wparam", WPARAM(0)),
+                               json.value("lparam", LPARAM(0)));
+    log({{"event", "posted"}, {"class", wanted}, {"posted", posted}});
+    return posted ? 1 : 0;
+  }
+  if (name == "window") {
+    const HWND target = own_window(wanted);
+    log({{"event", "window"},
+         {"class", wanted},
+         {"open", target != nullptr},
+         {"title", target ? title_of(target) : ""}});
+    return 1;
+  }
+  HWND host = nullptr;
   for (HWND candidate : fake().hosts()) {
     if (wanted.empty() || (IsWindow(candidate) && class_of(candidate) == wanted)) {
       host = candidate;
@@ -99,6 +157,7 @@ LRESULT command(const std::string& text) {
     log({{"event", "WebMessageReceived"}, {"text", text}});
     const std::u16string units = tessivo::to_utf16(text);
     fake().raise_web_message(host, std::wstring(units.begin(), units.end()), source);
+    log({{"event", "WebMessageHandled"}, {"window_open", IsWindow(host) != FALSE}});
     return 1;
   }
   if (name == "new-window") {
@@ -181,6 +240,44 @@ void answer_script(HWND window) {
   schedule_reports(std::move(reports), 0);
 }
 
+// Hands each line the command file gains to the fake's window, as WM_COPYDATA from another
+// process would; runs as long as the process.
+DWORD WINAPI poll_command_file(void* window) {
+  const std::wstring path = variable(L"TESSIVO_FAKE_WEBVIEW_COMMANDS");
+  std::string pending;
+  LONGLONG offset = 0;
+  int line_number = 0;
+  for (;;) {
+    Sleep(20);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    LARGE_INTEGER at{};
+    at.QuadPart = offset;
+    char buffer[8192];
+    DWORD n = 0;
+    if (SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) {
+      while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+        pending.append(buffer, n);
+        offset += n;
+      }
+    }
+    CloseHandle(file);
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+      std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      if (line.ends_with('\r')) line.pop_back();
+      ++line_number;
+      COPYDATASTRUCT data{1, DWORD(line.size()), line.data()};
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutW(static_cast<HWND>(window), WM_COPYDATA, 0,
+                          reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 30000, &answer);
+      log({{"event", "command"}, {"line", line_number}, {"answer", answer}});
+    }
+  }
+}
+
 FakeWebView2& fake() {
   static FakeWebView2* made = [] {
     auto* f = new FakeWebView2();  // lives as long as the process
@@ -198,6 +295,11 @@ FakeWebView2& fake() {
       if (call.name == "ExecuteScript" && call.window) answer_script(call.window);
     });
     f->set_command_handler(command);
+    if (!variable(L"TESSIVO_FAKE_WEBVIEW_COMMANDS").empty()) {
+      if (HANDLE thread = CreateThread(nullptr, 0, poll_command_file, f->window(), 0, nullptr)) {
+        CloseHandle(thread);
+      }
+    }
     return f;
   }();
   return *made;
