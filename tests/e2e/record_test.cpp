@@ -110,9 +110,18 @@ class Record : public ::testing::Test {
   void click_panel_button(POINT at) {
     send_mouse(at);
     EXPECT_TRUE(pump_until([&] { return IsWindowVisible(program_->find_window(kHintClass)); }, 10s))
-        << "the panel did not take the pointer at " << at.x << "," << at.y;
+        << "the panel did not take the pointer at " << at.x << "," << at.y << "; "
+        << ui_thread_state();
     send_mouse(at, MOUSEEVENTF_LEFTDOWN);
     send_mouse(at, MOUSEEVENTF_LEFTUP);
+  }
+  // Whether the program's UI thread answers a message within two seconds: tells a stalled
+  // program from a lost click.
+  std::string ui_thread_state() const {
+    DWORD_PTR result = 0;
+    const bool answers =
+        SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result) != 0;
+    return answers ? "the program's UI thread answers" : "the program's UI thread does not answer";
   }
   bool windows_gone() {
     return pump_until(
@@ -267,11 +276,12 @@ TEST_F(Record, AMicrophoneThatDoesNotOpenIsToldOnce) {
   const std::string notice = "The microphone isn't available: ";
   EXPECT_TRUE(
       pump_until([&] { return program_->error_output().find(notice) != std::string::npos; }, 10s))
+      << ui_thread_state() << "\n"
       << program_->error_output();
   no_driver.reset();
   pump_for(4000ms);
   click_panel_button(centre(2));  // Stop
-  ASSERT_TRUE(windows_gone()) << program_->error_output();
+  ASSERT_TRUE(windows_gone()) << ui_thread_state() << "\n" << program_->error_output();
   const auto video = finished_video();
   ASSERT_TRUE(video) << program_->error_output();
   EXPECT_FALSE(fs::exists(video->parent_path() / "voice.pcm"));
