@@ -29,9 +29,37 @@ using namespace test;
 
 constexpr RECT kPattern{400, 200, 1300, 800};
 constexpr RECT kSelected{650, 351, 851, 460};  // 201 x 109: filmed as 200 x 108
-constexpr POINT kOverNothing{100, 100};
+// Away from the pattern, the recording's windows and the top-left corner, where Wine's tray
+// shows its balloons: a notice's balloon would open under a pointer parked there.
+constexpr POINT kOverNothing{1800, 1000};
 constexpr wchar_t kPanelClass[] = L"Tessivo.recording.panel";
 constexpr wchar_t kFrameClass[] = L"Tessivo.recording.frame";
+constexpr wchar_t kHintClass[] = L"Tessivo.recording.hint";
+
+// The visible top-level windows of any process over `r` but the pattern and the recording's
+// frame, as "class left,top-right,bottom" entries: what a filmed frame could have shown.
+std::string windows_over(const RECT& r) {
+  struct Search {
+    RECT r;
+    std::string found;
+  } search{r, {}};
+  EnumWindows(
+      [](HWND window, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        RECT w{}, common{};
+        wchar_t name[128] = L"";
+        if (!IsWindowVisible(window) || !GetWindowRect(window, &w) ||
+            !IntersectRect(&common, &w, &s->r) || !GetClassNameW(window, name, 128) ||
+            wcscmp(name, L"Tessivo.test.position") == 0 || wcscmp(name, kFrameClass) == 0) {
+          return TRUE;
+        }
+        s->found += win::narrow(name) + " " + std::to_string(w.left) + "," + std::to_string(w.top) +
+                    "-" + std::to_string(w.right) + "," + std::to_string(w.bottom) + "; ";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 std::vector<fs::path> entries(const fs::path& dir) {
   std::vector<fs::path> out;
@@ -75,6 +103,25 @@ class Record : public ::testing::Test {
                  IsWindowVisible(program_->find_window(kPanelClass));
         },
         10s));
+  }
+  // A press on the control panel's button at `at` once the program took the pointer there (the
+  // button's hint shows): a loaded machine serves the panel late, and a press sent before the
+  // move was taken can miss it.
+  void click_panel_button(POINT at) {
+    send_mouse(at);
+    EXPECT_TRUE(pump_until([&] { return IsWindowVisible(program_->find_window(kHintClass)); }, 10s))
+        << "the panel did not take the pointer at " << at.x << "," << at.y << "; "
+        << ui_thread_state();
+    send_mouse(at, MOUSEEVENTF_LEFTDOWN);
+    send_mouse(at, MOUSEEVENTF_LEFTUP);
+  }
+  // Whether the program's UI thread answers a message within two seconds: tells a stalled
+  // program from a lost click.
+  std::string ui_thread_state() const {
+    DWORD_PTR result = 0;
+    const bool answers =
+        SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result) != 0;
+    return answers ? "the program's UI thread answers" : "the program's UI thread does not answer";
   }
   bool windows_gone() {
     return pump_until(
@@ -121,7 +168,16 @@ TEST_F(Record, TheHotkeyOrATrayClickStopsAndTheFileHoldsTheSelection) {
   for (const auto& stop : stops) {
     SCOPED_TRACE(stop.name);
     record();
-    pump_for(4500ms);  // the countdown, then a second and a half of film
+    // The countdown, then a second and a half of film, watching what stands over the region.
+    std::string over;
+    const auto film_end = std::chrono::steady_clock::now() + 4500ms;
+    do {
+      pump_for(50ms);
+      if (const std::string now = windows_over(kSelected);
+          !now.empty() && over.find(now) == std::string::npos) {
+        over += now;
+      }
+    } while (std::chrono::steady_clock::now() < film_end);
     if (stop.tray) {
       PostMessageW(main_, win::AppMessage::kTrayCallback, 1, WM_LBUTTONUP);
     } else {
@@ -145,7 +201,12 @@ TEST_F(Record, TheHotkeyOrATrayClickStopsAndTheFileHoldsTheSelection) {
       Image picture{std::vector<uint8_t>(bytes.begin() + std::ptrdiff_t(at),
                                          bytes.begin() + std::ptrdiff_t(at + frame)),
                     200, 108};
-      EXPECT_EQ(pattern_mismatch(picture, {kSelected.left, kSelected.top}), "") << at / frame;
+      const std::string mismatch = pattern_mismatch(picture, {kSelected.left, kSelected.top});
+      EXPECT_EQ(mismatch, "") << "frame " << at / frame << "; over the region: " << over;
+      if (!mismatch.empty()) {
+        const std::string name = "record-frame-" + std::to_string(at / frame) + ".png";
+        save_for_a_person({picture, kSelected.left, kSelected.top}, name.c_str());
+      }
     }
     fs::remove_all(video->parent_path());  // the recorded window is not built: it keeps it
   }
@@ -210,16 +271,17 @@ TEST_F(Record, AMicrophoneThatDoesNotOpenIsToldOnce) {
     const IntRect& b = layout.items[i].rect;
     return POINT{r.left + int32_t(b.left + b.right) / 2, r.top + int32_t(b.top + b.bottom) / 2};
   };
-  click_at(centre(0));
+  click_panel_button(centre(0));
   send_mouse(kOverNothing);
   const std::string notice = "The microphone isn't available: ";
   EXPECT_TRUE(
       pump_until([&] { return program_->error_output().find(notice) != std::string::npos; }, 10s))
+      << ui_thread_state() << "\n"
       << program_->error_output();
   no_driver.reset();
   pump_for(4000ms);
-  click_at(centre(2));  // Stop
-  ASSERT_TRUE(windows_gone());
+  click_panel_button(centre(2));  // Stop
+  ASSERT_TRUE(windows_gone()) << ui_thread_state() << "\n" << program_->error_output();
   const auto video = finished_video();
   ASSERT_TRUE(video) << program_->error_output();
   EXPECT_FALSE(fs::exists(video->parent_path() / "voice.pcm"));
