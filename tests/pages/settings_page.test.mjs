@@ -4,38 +4,15 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch, newPage } from './support/browser.mjs';
-import { builtFile, sourceFile, sourceRoot } from './support/built_files.mjs';
-import { openPageWindow } from './support/webview.mjs';
-
-const html = builtFile('pages/settings.html');
-const ENGLISH = JSON.parse(/<script type="application\/json" id="english">([\s\S]*?)<\/script>/.exec(html)[1]);
-const fixture = (name) => JSON.parse(sourceFile(`tests/pages/fixtures/${name}`));
-const TODAY = Date.UTC(2024, 4, 6, 12, 0);  // the day of the fixtures' last update check
+import { launch } from './support/browser.mjs';
+import { sourceFile, sourceRoot } from './support/built_files.mjs';
+import { ENGLISH, fixture, openSettings, saves, section, text, visible } from './support/settings_page.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser?.close(); });
 
-// The page up after "init" (a fixture, edited by `edit`), or before it with init null.
-async function open({ init = 'en', edit, time = TODAY, before: beforeInit } = {}) {
-  const page = await newPage(browser, { viewport: { width: 920, height: 640 }, timezoneId: 'UTC' });
-  await page.clock.install({ time });
-  await page.clock.pauseAt(time + 60_000);  // room for a loaded machine between the two
-  const view = await openPageWindow(page, html);
-  assert.deepEqual(await view.types(), ['ready']);
-  if (beforeInit) await page.evaluate(beforeInit);
-  if (init) {
-    const message = fixture(`settings-init-${init}.json`);
-    if (edit) edit(message);
-    await view.send(message);
-  }
-  return view;
-}
-
-const text = (view, selector) => view.page.locator(selector).first().textContent();
-const visible = (view, selector) => view.page.locator(selector).first().isVisible();
-const saves = (messages) => messages.filter((m) => m.type === 'save').map((m) => m.settings);
+const open = (options) => openSettings(browser, options);
 const status = (view) => text(view, '#status-text');
 
 // Where a settings object differs from another: the dotted paths of the leaves.
@@ -45,10 +22,6 @@ function differences(a, b, path = '') {
     return [...names].flatMap((n) => differences(a[n], b[n], path ? `${path}.${n}` : n));
   }
   return JSON.stringify(a) === JSON.stringify(b) ? [] : [path];
-}
-
-async function section(view, id) {
-  await view.page.click(`nav button[data-section="${id}"]`);
 }
 
 test('the body stays invisible until "init"', async () => {
