@@ -169,3 +169,91 @@ test('the width: its label in each language, the stroke\'s ground, saving 250 ms
   assert.equal(await reset.isVisible(), false);
   await view.page.close();
 });
+
+// ---- Colours
+const SWATCH = '[data-editor="colors"] .swatch';
+const lastColors = async (view) => saves(await view.take()).map((s) => s.colors);
+const EXTRAS = ['#00ACC1', '#EC407A', '#7CB342', '#6D4C41', '#3949AB', '#9E9E9E', '#FF7043', '#26A69A'];
+
+test('colours: one left stays; the extras in order, then white each time', async () => {
+  const view = await open({ edit: (m) => { m.settings.colors = ['#E53935']; } });
+  await section(view, 'drawing');
+  await view.page.hover(SWATCH);
+  assert.equal(await visible(view, `${SWATCH} .remove`), false);
+  await view.page.focus(SWATCH);
+  await view.page.keyboard.press('Delete');
+  assert.deepEqual(await view.take(), []);
+  assert.equal(await view.page.locator(SWATCH).getAttribute('title'), '#E53935 is chosen at once');
+
+  await view.page.click('.add-color');
+  assert.deepEqual(await lastColors(view), [['#E53935', '#00ACC1']]);
+  await inForce(view, (s) => { s.colors = [...EXTRAS]; });
+  await view.page.click('.add-color');
+  await view.page.click('.add-color');
+  assert.deepEqual(await lastColors(view), [[...EXTRAS, '#FFFFFF'], [...EXTRAS, '#FFFFFF', '#FFFFFF']]);
+  await inForce(view, (s) => { s.colors = Array(16).fill('#123456'); });
+  assert.equal(await view.page.locator('.add-color').isVisible(), false);
+  await view.page.close();
+});
+
+test('colours: picking replaces the colour live and saves once, 300 ms after the last change', async () => {
+  const view = await open();
+  await section(view, 'drawing');
+  const second = view.page.locator(SWATCH).nth(1);
+  await second.click();
+  const chooser = view.page.locator('.chooser');
+  assert.equal(await chooser.inputValue(), '#fb8c00');
+  const pick = (value, type = 'input') => chooser.evaluate((e, [v, ty]) => { e.value = v; e.dispatchEvent(new Event(ty, { bubbles: true })); }, [value, type]);
+  await pick('#123456');
+  assert.equal(await second.getAttribute('title'), '#123456');
+  await view.page.clock.runFor(200);
+  await pick('#abcdef');
+  await view.page.clock.runFor(299);
+  assert.deepEqual(await view.take(), []);
+  await view.page.clock.runFor(1);
+  const sent = await lastColors(view);
+  assert.deepEqual(sent.map((c) => c[1]), ['#ABCDEF']);
+  await pick('#abcdef', 'change');
+  assert.deepEqual(await view.take(), []);
+
+  // The first colour strokes the width's picture.
+  await view.page.locator(SWATCH).first().click();
+  await pick('#00ff00');
+  assert.equal(await view.page.locator('.stroke path').getAttribute('stroke'), '#00FF00');
+  await pick('#00ff00', 'change');
+  assert.deepEqual((await lastColors(view)).map((c) => c[0]), ['#00FF00']);
+  await view.page.close();
+});
+
+test('colours: removed and undone at the old place; arrows and reset with undo', async () => {
+  const view = await open();
+  await section(view, 'drawing');
+  const standard = base().colors;
+  await view.page.hover(`${SWATCH} >> nth=2`);
+  await view.page.click(`${SWATCH} >> nth=2 >> .remove`);
+  assert.deepEqual(await lastColors(view), [standard.filter((_, i) => i !== 2)]);
+  assert.equal(await text(view, '#toast-text'), 'The colour #FDD835 is removed.');
+  await view.page.click('#toast-undo');
+  assert.deepEqual(await lastColors(view), [standard]);
+
+  await view.page.focus(`${SWATCH} >> nth=0`);
+  await view.page.keyboard.press('ArrowRight');
+  const moved = [standard[1], standard[0], ...standard.slice(2)];
+  assert.deepEqual(await lastColors(view), [moved]);
+  assert.equal(await view.page.evaluate(() => document.activeElement.dataset.index), '1');
+  await view.page.keyboard.press('ArrowLeft');
+  assert.deepEqual(await lastColors(view), [standard]);
+
+  await inForce(view, (s) => { s.colors = ['#ffffff', '#000000']; });
+  const reset = view.page.locator('[data-editor="colors"] .reset');
+  await reset.click();
+  assert.deepEqual(await lastColors(view), [standard]);
+  assert.equal(await text(view, '#toast-text'), ENGLISH.colorsDefault);
+  assert.equal(await reset.isVisible(), false);
+  await view.page.click('#toast-undo');
+  assert.deepEqual(await lastColors(view), [['#ffffff', '#000000']]);
+  // The default palette in small letters is the default one.
+  await inForce(view, (s) => { s.colors = standard.map((c) => c.toLowerCase()); });
+  assert.equal(await reset.isVisible(), false);
+  await view.page.close();
+});
