@@ -257,3 +257,93 @@ test('colours: removed and undone at the old place; arrows and reset with undo',
   assert.equal(await reset.isVisible(), false);
   await view.page.close();
 });
+
+// ---- Saving
+test('the folder: the default tag, the dialog and Explorer with the folder as typed, the answer', async () => {
+  const view = await open({ edit: (m) => { m.settings.save.folder = '  D:\\Shots\\2024 '; } });
+  await section(view, 'saving');
+  const place = '[data-editor="folder"]';
+  assert.equal(await text(view, `${place} .path`), 'D:\\Shots\\2024');
+  assert.equal(await view.page.locator(`${place} .path wbr`).count(), 2);
+  assert.equal(await view.page.locator(`${place} .folder-box`).getAttribute('title'), 'D:\\Shots\\2024');
+  assert.equal(await visible(view, `${place} .tag`), false);
+  await view.page.click(`${place} .btn >> text=${ENGLISH.pick}`);
+  await view.page.click(`${place} [title="${ENGLISH.openFolderTitle}"]`);
+  assert.deepEqual(await view.take(), [
+    { type: 'pickFolder', folder: '  D:\\Shots\\2024 ' }, { type: 'openFolder', folder: '  D:\\Shots\\2024 ' }]);
+
+  for (const [path, folder] of [
+    ['c:\\users\\ana\\PICTURES\\Screenshots\\', ''],
+    ['E:\\Pictures\\', 'E:\\Pictures\\'],
+    ['C:\\Users\\Ana\\Pictures\\Screenshots/\\', ''],
+    ['C:/Users/Ana/Pictures/Screenshots', 'C:/Users/Ana/Pictures/Screenshots'],
+  ]) {
+    await view.send({ type: 'folder', path });
+    assert.deepEqual(saves(await view.take()).map((s) => s.save.folder), [folder], path);
+    assert.equal(await visible(view, `${place} .tag`), folder === '', path);
+    assert.equal(await text(view, `${place} .path`), folder || 'C:\\Users\\Ana\\Pictures\\Screenshots', path);
+    await view.send({ type: 'folder', path: 'E:\\Other' });
+    await view.take();
+  }
+  await view.page.click(`${place} .btn >> text=${ENGLISH.byDefault}`);
+  assert.deepEqual(saves(await view.take()).map((s) => s.save.folder), ['']);
+  assert.equal(await visible(view, `${place} .btn >> text=${ENGLISH.byDefault}`), false);
+  await view.page.close();
+});
+
+test('the file name: inserting at the caret, the example, typing saves 400 ms later or on leaving', async () => {
+  const view = await open();
+  await section(view, 'saving');
+  const field = view.page.locator('[data-editor="name"] input');
+  const names = async () => saves(await view.take()).map((s) => s.save.name);
+  const example = () => text(view, '[data-editor="name"] .example');
+  assert.equal(await example(), 'For example: Screenshot 2024-05-06 12-01-00.png');
+  await field.fill('{date}:{time}');
+  assert.equal(await example(), 'For example: 2024-05-06-12-01-00.png');
+
+  for (const [value, from, to, button, want, caret] of [
+    ['Shot', 4, 4, 'plusDate', 'Shot {date}', 11],
+    ['Shot ', 5, 5, 'plusTime', 'Shot {time}', 11],
+    ['Shot', 0, 4, 'plusTime', '{time}', 6],
+    ['A B', 1, 1, 'plusDate', 'A {date} B', 8],
+  ]) {
+    await field.fill(value);
+    await view.page.clock.runFor(400);
+    await view.take();
+    await field.evaluate((e, [a, b]) => e.setSelectionRange(a, b), [from, to]);
+    await view.page.click(`[data-editor="name"] .btn >> text=${ENGLISH[button]}`);
+    assert.deepEqual(await names(), [want], value);
+    assert.deepEqual(await field.evaluate((e) => [e === document.activeElement, e.selectionStart, e.selectionEnd]), [true, caret, caret], value);
+  }
+
+  await field.fill('{date}:{time}');
+  await view.page.clock.runFor(400);
+  await view.take();
+  await field.press('End');
+  await field.pressSequentially('ab');
+  await view.page.clock.runFor(399);
+  assert.deepEqual(await names(), []);
+  await view.page.clock.runFor(1);
+  assert.deepEqual(await names(), ['{date}:{time}ab']);
+  await field.press('Backspace');
+  await view.page.click('[data-setting="save.ask"] .track');
+  assert.deepEqual(await names(), ['{date}:{time}a', '{date}:{time}a']);
+  await field.focus();
+  await field.press('x');
+  await field.press('Backspace');
+  await view.page.clock.runFor(1000);
+  assert.deepEqual(await names(), []);
+
+  await field.fill(' :? ');
+  assert.equal(await example(), 'For example: --.png');
+  await field.fill('  ');
+  assert.equal(await example(), 'For example: —');
+  assert.match(await field.getAttribute('class'), /invalid/);
+  assert.equal(await text(view, '#name-error'), ENGLISH.nameEmpty);
+  await view.page.clock.runFor(1000);
+  assert.deepEqual(await names(), []);
+  await view.page.click('[data-editor="name"] .reset');
+  assert.deepEqual(await names(), ['Screenshot {date} {time}']);
+  assert.equal(await field.inputValue(), 'Screenshot {date} {time}');
+  await view.page.close();
+});
