@@ -347,3 +347,259 @@ test('the file name: inserting at the caret, the example, typing saves 400 ms la
   assert.equal(await field.inputValue(), 'Screenshot {date} {time}');
   await view.page.close();
 });
+
+// ---- Panels
+const rectOf = (view, panel) => view.page.locator(`.panel-picture rect[data-panel="${panel}"]`).evaluate((e) =>
+  ['x', 'y', 'width', 'height'].map((a) => Number(e.getAttribute(a))));
+// The standard buttons give the actions panel the groups 2, 1, 1 and 3: 2 x 1.2 + 7 x 6 + 3 x 2.4
+// = 51.6 long; the tools 8, 2 and 1: 2 x 1.2 + 11 x 6 + 2 x 2.4 = 73.2; both 6 + 2 x 1.2 = 8.4 thick.
+const PICTURES = [
+  ['the default', { tools: ['bottom', 'right'], queries: ['right', 'bottom'] }, [126.8, 136, 73.2, 8.4], [204, 80.4, 8.4, 51.6]],
+  ['both bottom-right, tools first', { tools: ['bottom', 'right'], queries: ['bottom', 'right'] }, [71.2, 136, 73.2, 8.4], [148.4, 136, 51.6, 8.4]],
+  ['both bottom-right, actions first', { tools: ['bottom', 'right'], queries: ['bottom', 'right'], first: 'queries' }, [126.8, 136, 73.2, 8.4], [71.2, 136, 51.6, 8.4]],
+  ['both top-left', { tools: ['top', 'left'], queries: ['top', 'left'] }, [60, 35.6, 73.2, 8.4], [137.2, 35.6, 51.6, 8.4]],
+  ['apart at the bottom', { tools: ['bottom', 'left'], queries: ['bottom', 'right'] }, [60, 136, 73.2, 8.4], [148.4, 136, 51.6, 8.4]],
+  ['left and top', { tools: ['left', 'top'], queries: ['top', 'left'] }, [47.6, 48, 8.4, 73.2], [60, 35.6, 51.6, 8.4]],
+];
+
+test('panels: the picture\'s rectangles, the row of two and swap', async () => {
+  const view = await open();
+  await section(view, 'panels');
+  for (const [what, places, tools, queries] of PICTURES) {
+    await inForce(view, (s) => {
+      s.panels = {
+        tools: { side: places.tools[0], align: places.tools[1] },
+        queries: { side: places.queries[0], align: places.queries[1] },
+        first: places.first ?? 'tools',
+      };
+    });
+    assert.deepEqual(await rectOf(view, 'tools'), tools, what);
+    assert.deepEqual(await rectOf(view, 'queries'), queries, what);
+    const sameSpot = places.tools.join() === places.queries.join();
+    assert.equal(await visible(view, '.one-row'), sameSpot, what);
+  }
+  await inForce(view, (s) => { s.panels = { tools: { side: 'top', align: 'left' }, queries: { side: 'top', align: 'left' }, first: 'queries' }; });
+  await view.page.click('.one-row .btn');
+  assert.deepEqual(saves(await view.take()).map((s) => s.panels.first), ['tools']);
+  assert.deepEqual(await rectOf(view, 'tools'), [60, 35.6, 73.2, 8.4]);
+  await view.page.click('.one-row .btn');
+  assert.deepEqual(saves(await view.take()).map((s) => s.panels.first), ['queries']);
+  assert.deepEqual(await rectOf(view, 'queries'), [60, 35.6, 51.6, 8.4]);
+  assert.deepEqual(await rectOf(view, 'tools'), [115.6, 35.6, 73.2, 8.4]);
+  await view.page.close();
+});
+
+test('panels: spots, wrapping arrows, the place names and reset', async () => {
+  const view = await open();
+  await section(view, 'panels');
+  const tools = '.spot-group.tools';
+  assert.equal(await text(view, `${tools} .where`), 'Bottom, right');
+  await view.page.click(`${tools} .spot[data-place="7"]`);
+  const places = async () => saves(await view.take()).map((s) => `${s.panels.tools.side} ${s.panels.tools.align}`);
+  assert.deepEqual(await places(), ['left top']);
+  assert.equal(await text(view, `${tools} .where`), 'Left, top');
+  for (const [key, want] of [['ArrowRight', 'top left'], ['ArrowLeft', 'left top'], ['ArrowDown', 'top left'], ['ArrowUp', 'left top'], ['ArrowUp', 'left bottom']]) {
+    await view.page.keyboard.press(key);
+    assert.deepEqual(await places(), [want], key);
+  }
+  assert.equal(await view.page.evaluate(() => document.activeElement.dataset.place), '6');
+  await view.page.click('[data-editor="panels"] .reset');
+  assert.deepEqual(saves(await view.take()).map((s) => s.panels), [base().panels]);
+  assert.equal(await visible(view, '[data-editor="panels"] .reset'), false);
+  await view.page.close();
+});
+
+test('panels: a button from ai to images moves its key to the second actions group', async () => {
+  const view = await open({ edit: (m) => { m.settings.buttons[1].mode = 'ai'; } });
+  const groups = () => view.page.locator('.panel-picture rect[data-key="queries"]').evaluateAll((keys) =>
+    keys.reduce((n, k) => { n[k.dataset.group] = (n[k.dataset.group] || 0) + 1; return n; }, {}));
+  assert.deepEqual(await groups(), { 0: 2, 1: 1, 2: 1, 3: 3 });
+  await section(view, 'buttons');
+  await view.page.click('.card >> nth=1 >> .head');
+  await view.page.click('.card >> nth=1 >> input[value="images"]');
+  assert.deepEqual(saves(await view.take()).map((s) => s.buttons[1].mode), ['images']);
+  assert.deepEqual(await groups(), { 0: 1, 1: 2, 2: 1, 3: 3 });
+  await view.page.close();
+});
+
+// ---- Query buttons
+const card = (i) => `[data-editor="buttons"] .card >> nth=${i}`;
+const buttonsSaved = async (view) => saves(await view.take()).map((s) => s.buttons);
+
+test('query buttons: the cards\' heads and the key field\'s rules', async () => {
+  const view = await open({ edit: (m) => { m.settings.buttons[2].icon = null; } });
+  await section(view, 'buttons');
+  assert.deepEqual(await view.page.locator('.card .name').allTextContents(), ['Ask Google', 'Translate', 'Search by image in Google']);
+  assert.deepEqual(await view.page.locator('.card .summary').allTextContents(), [
+    'Conversation with the AI · “Who or what is in the picture? Explain.”',
+    'Answer in a card · “Translate the text in the picture into English. Answer with the translation only.”',
+    'Search by image · exact matches',
+  ]);
+  assert.deepEqual(await view.page.locator('.card .head .keycap').allTextContents(), ['G', 'T', 'I']);
+  assert.equal(await visible(view, `${card(0)} >> .editor`), false);
+  await view.page.focus(`${card(2)} >> .head`);
+  await view.page.keyboard.press('Enter');
+  assert.equal(await visible(view, `${card(2)} >> .editor`), true);
+  assert.equal(await visible(view, `${card(2)} >> textarea`), false);
+  assert.equal(await view.page.locator(`${card(2)} >> .tile-choice[aria-checked=true]`).getAttribute('title'),
+    ENGLISH.iconImages + ENGLISH.iconByItself);
+  await view.page.keyboard.press('Space');
+  assert.equal(await visible(view, `${card(2)} >> .editor`), false);
+
+  await view.page.click(`${card(0)} >> .head .titles`);
+  const field = view.page.locator(`${card(0)} >> .key-field`);
+  const error = () => text(view, `${card(0)} >> .key-field ~ .error`);
+  const keys = await keyboardOf(view.page);
+  await field.focus();
+  for (const [press, message] of [
+    ['N', 'The key N belongs to the tool “Text” already.'],
+    ['T', 'The key T belongs to the button “Translate” already: take it away there first.'],
+    [{ key: '[', code: 'BracketLeft', keyCode: 219 }, ENGLISH.needLetter],
+  ]) {
+    await keys.press(press);
+    assert.equal(await error(), message);
+    assert.deepEqual(await view.take(), []);
+    assert.equal(await field.inputValue(), 'G');
+  }
+  await keys.chord('Control', 'K');
+  assert.deepEqual(await view.take(), []);
+  await keys.press('7');
+  assert.deepEqual((await buttonsSaved(view)).map((b) => b[0].key), ['7']);
+  assert.equal(await error(), '');
+  assert.equal(await text(view, `${card(0)} >> .head .keycap`), '7');
+  await keys.press('Backspace');
+  assert.deepEqual((await buttonsSaved(view)).map((b) => b[0].key), [null]);
+  assert.equal(await visible(view, `${card(0)} >> .head .keycap`), false);
+  await keys.press('N');
+  assert.equal(await error(), 'The key N belongs to the tool “Text” already.');
+  await keys.press('Escape');
+  assert.equal(await field.evaluate((e) => e === document.activeElement), false, 'Escape leaves the field');
+  assert.equal(await error(), '', 'leaving hides the error');
+  await view.page.close();
+});
+
+test('query buttons: typing a name or a question saves 400 ms after the last key or on leaving', async () => {
+  for (const [what, selector, member] of [['name', '.name-field', 'name'], ['question', 'textarea', 'prompt']]) {
+    const view = await open();
+    await section(view, 'buttons');
+    await view.page.click(`${card(0)} >> .head .titles`);
+    const field = view.page.locator(`${card(0)} >> ${selector}`);
+    const was = await field.inputValue();
+    await field.focus();
+    await field.press('End');
+    await field.pressSequentially('xy');
+    if (member === 'name') assert.equal(await text(view, `${card(0)} >> .head .name`), `${was}xy`);
+    await view.page.clock.runFor(399);
+    assert.deepEqual(await view.take(), [], what);
+    await view.page.clock.runFor(1);
+    assert.deepEqual((await buttonsSaved(view)).map((b) => b[0][member]), [`${was}xy`], what);
+    await field.press('Backspace');
+    await view.page.click('[data-setting="listening_sound"] .track');
+    assert.deepEqual((await buttonsSaved(view)).map((b) => b[0][member]), [`${was}x`, `${was}x`], what);
+    await field.focus();
+    await field.press('z');
+    await field.press('Backspace');
+    await view.page.clock.runFor(1000);
+    assert.deepEqual(await view.take(), [], `${what}: typed back`);
+    await view.page.close();
+  }
+});
+
+test('query buttons: an emptied name or question blocks saving until filled; modes and icons', async () => {
+  const view = await open();
+  await section(view, 'buttons');
+  await view.page.click(`${card(1)} >> .head .titles`);
+  await view.page.fill(`${card(1)} >> .name-field`, '  ');
+  assert.equal(await text(view, `${card(1)} >> .name-field ~ .error`), ENGLISH.needName);
+  assert.match(await view.page.locator(card(1)).getAttribute('class'), /bad/);
+  assert.equal(await text(view, `${card(1)} >> .head .name`), 'Untitled');
+  assert.equal(await view.page.locator(`${card(1)} >> .head .name`).evaluate((e) => getComputedStyle(e).color), 'rgb(255, 128, 120)');
+  await view.page.clock.runFor(1000);
+  await view.page.click('[data-setting="listening_sound"] .track');
+  assert.deepEqual(await view.take(), []);
+  await view.page.fill(`${card(1)} >> .name-field`, 'Into English');
+  await view.page.clock.runFor(400);
+  const sent = await buttonsSaved(view);
+  assert.deepEqual(sent.map((b) => [b[1].name, sent[0] && true]), [['Into English', true]]);
+  assert.equal(await view.page.locator(card(1)).getAttribute('class'), 'card item open');
+
+  await view.page.fill(`${card(1)} >> textarea`, '');
+  assert.equal(await text(view, `${card(1)} >> textarea ~ .error`), ENGLISH.needPrompt);
+  await view.page.click(`${card(1)} >> input[value="images"]`);
+  assert.equal(await visible(view, `${card(1)} >> textarea`), false);
+  assert.equal(await text(view, `${card(1)} >> .summary`), 'Search by image · exact matches');
+  assert.deepEqual((await buttonsSaved(view)).map((b) => [b[1].mode, b[1].prompt]), [['images', '']]);
+  await view.page.click(`${card(1)} >> .tile-choice[data-icon="question"]`);
+  assert.deepEqual((await buttonsSaved(view)).map((b) => b[1].icon), ['question']);
+  assert.equal(await view.page.locator(`${card(1)} >> .tile-choice[data-icon="question"]`).getAttribute('title'), ENGLISH.iconQuestion);
+  await view.page.close();
+});
+
+test('query buttons: add up to ten, delete with undo, reset with undo, arrows on the grip', async () => {
+  const nine = (m) => { m.settings.buttons = Array.from({ length: 9 }, (_, i) => ({ ...m.settings.buttons[i % 3], key: null, name: `B${i}` })); };
+  const view = await open({ edit: nine });
+  await section(view, 'buttons');
+  const add = view.page.locator('[data-editor="buttonsFoot"] .btn.dashed');
+  await add.click();
+  const [after] = await buttonsSaved(view);
+  assert.equal(after.length, 10);
+  assert.deepEqual(after[9], { name: 'New button', mode: 'chat', prompt: ENGLISH.newPrompt, key: null, icon: 'question' });
+  assert.deepEqual(await view.page.evaluate(() => {
+    const f = document.activeElement;
+    return [f.className, f.value, f.selectionStart, f.selectionEnd];
+  }), ['name-field', 'New button', 0, 10]);
+  assert.equal(await visible(view, `${card(9)} >> .editor`), true);
+  assert.equal(await add.isDisabled(), true);
+  assert.equal(await add.getAttribute('title'), 'No more than 10 buttons');
+
+  await view.page.click(`${card(1)} >> .delete`);
+  const [gone] = await buttonsSaved(view);
+  assert.deepEqual(gone.map((b) => b.name), ['B0', 'B2', 'B3', 'B4', 'B5', 'B6', 'B7', 'B8', 'New button']);
+  assert.equal(await text(view, '#toast-text'), 'The button “B1” is deleted.');
+  assert.equal(await add.isDisabled(), false);
+  await view.page.click('#toast-undo');
+  assert.deepEqual((await buttonsSaved(view))[0].map((b) => b.name).slice(0, 3), ['B0', 'B1', 'B2']);
+
+  await view.page.focus(`${card(0)} >> .grip`);
+  await view.page.keyboard.press('ArrowDown');
+  assert.deepEqual((await buttonsSaved(view))[0].map((b) => b.name).slice(0, 3), ['B1', 'B0', 'B2']);
+  assert.equal(await view.page.evaluate(() => document.activeElement.closest('.card').querySelector('.name').textContent), 'B0');
+  await view.page.keyboard.press('ArrowUp');
+  assert.deepEqual((await buttonsSaved(view))[0].map((b) => b.name).slice(0, 3), ['B0', 'B1', 'B2']);
+
+  const reset = view.page.locator('[data-editor="buttonsFoot"] .btn.quiet');
+  await reset.click();
+  assert.deepEqual(await buttonsSaved(view), [base().buttons]);
+  assert.equal(await text(view, '#toast-text'), ENGLISH.buttonsStandard);
+  assert.equal(await reset.isVisible(), false);
+  await view.page.click('#toast-undo');
+  assert.equal((await buttonsSaved(view))[0].length, 10);
+  await view.page.close();
+});
+
+test('query buttons: a "settings" keeps the editor at its position open; markup shows as text', async () => {
+  const markup = '<img src="x" onerror="chrome.webview.postMessage(1)"><b>bold</b>';
+  const view = await open({
+    edit: (m) => {
+      m.settings.buttons[1].name = markup;
+      m.settings.buttons[1].prompt = markup;
+      m.texts = { modeAnswer: markup };
+    },
+  });
+  await section(view, 'buttons');
+  await view.page.click(`${card(1)} >> .head .titles`);
+  await view.send({ type: 'settings', settings: { ...base(), buttons: base().buttons.map((b) => ({ ...b, name: `${b.name}!` })) } });
+  assert.equal(await visible(view, `${card(1)} >> .editor`), true);
+  assert.equal(await visible(view, `${card(0)} >> .editor`), false);
+  assert.equal(await text(view, `${card(1)} >> .head .name`), 'Translate!');
+  await view.send(Object.assign(fixture('settings-init-en.json'), {
+    type: 'settings', texts: { modeAnswer: markup },
+  }));
+  assert.equal(await visible(view, `${card(1)} >> .editor`), true);
+  await inForce(view, (s) => { s.buttons[1].name = markup; s.buttons[1].prompt = markup; });
+  assert.equal(await text(view, `${card(1)} >> .head .name`), markup);
+  assert.equal(await text(view, `${card(1)} >> .summary`), `${markup} · “${markup}”`);
+  assert.equal(await view.page.locator(`${card(1)} >> .modes label >> nth=1`).locator('div').first().textContent(), markup);
+  assert.equal(await view.page.locator('img, b').count(), 0);
+  await view.page.close();
+});
