@@ -603,3 +603,71 @@ test('query buttons: a "settings" keeps the editor at its position open; markup 
   assert.equal(await view.page.locator('img, b').count(), 0);
   await view.page.close();
 });
+
+// ---- Dragging
+const middle = async (locator) => {
+  const box = await locator.boundingBox();
+  return [box.x + box.width / 2, box.y + box.height / 2];
+};
+
+test('dragging a card: 4 px is a click, 6 px lifts, passing a middle reorders, one save', async () => {
+  const view = await open();
+  await section(view, 'buttons');
+  const mouse = view.page.mouse;
+  const [x, y] = await middle(view.page.locator(`${card(0)} >> .grip`));
+  const lifted = () => view.page.evaluate(() => [document.querySelectorAll('.lifted').length, document.body.classList.contains('dragging')]);
+  await mouse.move(x, y);
+  await mouse.down();
+  await mouse.move(x, y + 4);
+  assert.deepEqual(await lifted(), [0, false]);
+  await mouse.up();
+  assert.deepEqual(await view.take(), []);
+  assert.equal(await visible(view, `${card(0)} >> .editor`), false);
+
+  await mouse.move(x, y);
+  await mouse.down();
+  await mouse.move(x, y + 6);
+  assert.deepEqual(await lifted(), [1, true]);
+  await mouse.move(x, y + 3);
+  assert.deepEqual(await view.take(), []);
+  const [, next] = await middle(view.page.locator(`${card(1)} >> .head`));
+  await mouse.move(x, next + 4, { steps: 4 });
+  assert.deepEqual(await view.page.locator('.card .name').allTextContents(), ['Translate', 'Ask Google', 'Search by image in Google']);
+  await mouse.up();
+  assert.deepEqual(await lifted(), [0, false]);
+  assert.deepEqual((await buttonsSaved(view)).map((b) => b.map((x) => x.key)), [['T', 'G', 'I']]);
+  assert.equal(await visible(view, '.card .editor >> visible=true'), false, 'the click that ends a drag opens nothing');
+
+  // Back where it was: no save.
+  const [gx, gy] = await middle(view.page.locator(`${card(1)} >> .grip`));
+  await mouse.move(gx, gy);
+  await mouse.down();
+  await mouse.move(gx, gy - 30, { steps: 3 });
+  await mouse.move(gx, gy, { steps: 3 });
+  await mouse.up();
+  assert.deepEqual(await view.take(), []);
+  await view.page.close();
+});
+
+test('dragging a swatch: a short press opens the chooser; only near the row does it reorder', async () => {
+  const view = await open();
+  await section(view, 'drawing');
+  const mouse = view.page.mouse;
+  const [x, y] = await middle(view.page.locator(SWATCH).nth(1));
+  const [nextX] = await middle(view.page.locator(SWATCH).nth(2));
+  await mouse.move(x, y);
+  await mouse.down();
+  await mouse.move(x + 4, y);
+  await mouse.up();
+  assert.equal(await view.page.locator('.chooser').inputValue(), '#fb8c00');
+
+  await mouse.move(x, y);
+  await mouse.down();
+  await mouse.move(nextX + 4, y - 30, { steps: 4 });
+  assert.deepEqual(await view.take(), []);
+  await mouse.move(nextX + 4, y, { steps: 2 });
+  await mouse.up();
+  const standard = base().colors;
+  assert.deepEqual(await lastColors(view), [[standard[0], standard[2], standard[1], ...standard.slice(3)]]);
+  await view.page.close();
+});
