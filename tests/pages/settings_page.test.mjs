@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launch } from './support/browser.mjs';
+import { keyboardOf } from './support/keys.mjs';
 import { sourceFile, sourceRoot } from './support/built_files.mjs';
 import { ENGLISH, fixture, openSettings, saves, section, text, visible } from './support/settings_page.mjs';
 
@@ -495,6 +496,47 @@ test('the saves of a few edits, recorded for the native side', async () => {
   await view.page.evaluate(() => { state.draft.width = 6.5; changed(250); });
   await view.page.clock.runFor(250);
   await record('a width of 6.5');
+
+  // Each editor's typical change, made in the editor.
+  const keys = await keyboardOf(view.page);
+  await section(view, 'general');
+  await view.page.click('[data-editor="hotkey"] .hotkey-field');
+  await keys.chord('Control', 'Shift', 'S');
+  await record('the hotkey Ctrl+Shift+S recorded');
+  await view.page.click('[data-editor="hotkey"] .hotkey-field');
+  await keys.chord('Alt', { key: '^', code: 'Backquote', keyCode: 220 });
+  await record('the hotkey Alt+~ recorded on a German layout');
+  await section(view, 'drawing');
+  await view.page.locator('[data-editor="width"] input[type=range]').fill('12');
+  await record('the width slider at 12');
+  await view.page.click('.add-color');
+  await record('a colour added');
+  await section(view, 'panels');
+  await view.page.click('.spot-group.queries .spot[data-place="4"]');
+  await record('the actions at the bottom, right');
+  await view.page.click('.one-row .btn');
+  await record('the panels swapped');
+  await section(view, 'saving');
+  await view.send({ type: 'folder', path: 'D:\\Shots\\' });
+  await record('a folder chosen');
+  await view.page.locator('[data-editor="name"] input').fill('Shot');
+  await view.page.clock.runFor(400);
+  await record('the file name typed');
+  await view.page.click('[data-editor="name"] .btn >> text=+ date');
+  await record('the date inserted into the name');
+  await section(view, 'buttons');
+  await view.page.click('[data-editor="buttonsFoot"] .btn.dashed');
+  await record('a button added');
+  await view.page.focus('[data-editor="buttons"] .card >> nth=3 >> .key-field');
+  await keys.press('Q');
+  await record('the new button\'s key Q');
+  await view.page.click('[data-editor="buttons"] .card >> nth=3 >> input[value="images"]');
+  await record('the new button an image search');
+  await view.page.focus('[data-editor="buttons"] .card >> nth=3 >> .grip');
+  await view.page.keyboard.press('ArrowUp');
+  await record('the new button moved up');
+  await view.page.click('[data-editor="buttons"] .card >> nth=0 >> .delete');
+  await record('the first button deleted');
   await view.page.close();
 
   const file = join(sourceRoot, 'tests/pages/fixtures/settings-saves.json');
