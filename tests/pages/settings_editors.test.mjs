@@ -406,6 +406,13 @@ test('panels: spots, wrapping arrows, the place names and reset', async () => {
   await view.page.click('[data-editor="panels"] .reset');
   assert.deepEqual(saves(await view.take()).map((s) => s.panels), [base().panels]);
   assert.equal(await visible(view, '[data-editor="panels"] .reset'), false);
+
+  // Another language: the editors are built anew in it.
+  const german = fixture('settings-init-de.json');
+  await view.send({ type: 'settings', language: 'de', texts: german.texts, settings: base() });
+  assert.equal(await text(view, `${tools} .caption`), german.texts.tools);
+  assert.equal(await text(view, `${tools} .where`), german.texts.placeBottomRight);
+  assert.equal(await view.page.locator('[data-editor="colors"] .add-color').getAttribute('title'), german.texts.addColor);
   await view.page.close();
 });
 

@@ -207,7 +207,7 @@ test('"close" sends a waiting save before "closed"', async () => {
 
 async function searchState(view) {
   return view.page.evaluate(() => ({
-    items: [...document.querySelectorAll('section .item:not(.miss)')].map((e) => e.dataset.k),
+    items: [...document.querySelectorAll('section .item:not(.miss)')].map((e) => e.dataset.k ?? e.querySelector('.name').textContent),
     counts: Object.fromEntries([...document.querySelectorAll('nav button')].map((b) =>
       [b.dataset.section, b.classList.contains('dim') ? 'dim' : b.querySelector('.count').textContent])),
     found: CSS.highlights.get('found') ? [...CSS.highlights.get('found')].map((r) => r.toString()) : [],
@@ -226,6 +226,12 @@ test('searching "key" shows its items, counts the sections and marks the words',
   assert.deepEqual(found.found, ['key', 'key', 'key']);  // Hotkey, the hotkey, keys
   assert.equal(found.nothing, false);
   assert.equal(await visible(view, '#drawing'), false);
+  // The query buttons' cards are found by their names and summaries.
+  await view.page.fill('#find', 'google');
+  const cards = await searchState(view);
+  assert.deepEqual(cards.items, ['Ask Google', 'Search by image in Google', 'kAccount']);
+  assert.equal(cards.counts.buttons, '2');
+  assert.equal(cards.counts.account, '1');
   await view.page.fill('#find', 'zzzz');
   assert.equal((await searchState(view)).nothing, true);
   await view.page.click('#clear');
