@@ -46,6 +46,7 @@ class SettingsProgram : public ::testing::Test {
     ASSERT_TRUE(ready) << ready.error().text();
     program_ = std::move(ready->process);
     main_ = ready->main;
+    overlay_ = ready->overlay;
   }
 
   void TearDown() override {
@@ -94,6 +95,7 @@ class SettingsProgram : public ::testing::Test {
   Sandbox box_ = Sandbox::create();
   std::unique_ptr<Process> program_;
   HWND main_ = nullptr;
+  HWND overlay_ = nullptr;
 };
 
 TEST_F(SettingsProgram, TheTrayOpensTheSettingsWindowWhoseNativeSideAnswersThePage) {
@@ -155,6 +157,53 @@ TEST_F(SettingsProgram, TheTrayOpensTheSettingsWindowWhoseNativeSideAnswersThePa
   EXPECT_TRUE(IsWindow(window));
   EXPECT_TRUE(pump_until([&] { return !IsWindow(window); }, 5s));
   EXPECT_EQ(program_->find_window(L"Tessivo.settings"), nullptr);
+}
+
+// What the settings page sends after recording Ctrl+Shift+S, as its own tests recorded it; the
+// page's messages are played through the fake, which runs no script.
+TEST_F(SettingsProgram, AHotkeyRecordedInThePageTakesEffectAndFreezesNothingWhileRecording) {
+  json recorded;
+  for (const json& save :
+       json::parse(read_file(source_path("tests/pages/fixtures/settings-saves.json")))) {
+    if (save.at("edit") == "the hotkey Ctrl+Shift+S recorded") recorded = save.at("message");
+  }
+  ASSERT_EQ(recorded.value("type", ""), "save");
+  ASSERT_EQ(recorded["settings"]["hotkey"], "Ctrl+Shift+S");
+
+  ASSERT_NO_FATAL_FAILURE(start(true));
+  ASSERT_NO_FATAL_FAILURE(choose_settings_in_the_tray_menu());
+  const HWND window = program_->wait_for_window(L"Tessivo.settings", 20s);
+  ASSERT_NE(window, nullptr) << program_->error_output();
+  const auto init = page_says({{"type", "ready"}});
+  ASSERT_TRUE(init);
+
+  // While the page records, Print Screen reaches the page only: nothing freezes.
+  page_says({{"type", "record"}, {"on", true}}, false);
+  ASSERT_TRUE(pump_until(can_register_print_screen, 10s));
+  send_key(VK_SNAPSHOT);
+  pump_for(1500ms);
+  EXPECT_FALSE(IsWindowVisible(overlay_));
+  page_says({{"type", "record"}, {"on", false}}, false);
+  json settings = (*init)["settings"];
+  settings["hotkey"] = recorded["settings"]["hotkey"];
+  const auto saved = page_says({{"type", "save"}, {"settings", settings}});
+  ASSERT_TRUE(saved);
+  EXPECT_EQ((*saved)["type"], "saved") << *saved;
+  const std::string written = read_file(settings_file());
+  EXPECT_NE(written.find("hotkey = \"Ctrl+Shift+S\""), std::string::npos) << written;
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(pump_until([&] { return !IsWindow(window); }, 10s));
+
+  // The new hotkey freezes the screen; Print Screen no longer does.
+  send_keys({VK_CONTROL, VK_SHIFT, 'S'});
+  ASSERT_TRUE(pump_until([&] { return IsWindowVisible(overlay_) != FALSE; }, 20s))
+      << program_->error_output();
+  send_key(VK_ESCAPE);
+  ASSERT_TRUE(pump_until([&] { return !IsWindowVisible(overlay_); }, 20s));
+  send_key(VK_SNAPSHOT);
+  pump_for(1500ms);
+  EXPECT_FALSE(IsWindowVisible(overlay_));
 }
 
 TEST_F(SettingsProgram, WithoutALoaderTheSettingsFileOpensInNotepad) {

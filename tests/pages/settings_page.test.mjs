@@ -4,39 +4,17 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch, newPage } from './support/browser.mjs';
-import { builtFile, sourceFile, sourceRoot } from './support/built_files.mjs';
-import { englishTable, textsByKey } from './support/page_texts.mjs';
-import { openPageWindow } from './support/webview.mjs';
-
-const html = builtFile('pages/settings.html');
-const ENGLISH = englishTable(html);
-const fixture = (name) => JSON.parse(sourceFile(`tests/pages/fixtures/${name}`));
-const TODAY = Date.UTC(2024, 4, 6, 12, 0);  // the day of the fixtures' last update check
+import { launch } from './support/browser.mjs';
+import { keyboardOf } from './support/keys.mjs';
+import { sourceFile, sourceRoot } from './support/built_files.mjs';
+import { textsByKey } from './support/page_texts.mjs';
+import { ENGLISH, fixture, openSettings, saves, section, text, visible } from './support/settings_page.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser?.close(); });
 
-// The page up after "init" (a fixture, edited by `edit`), or before it with init null.
-async function open({ init = 'en', edit, time = TODAY, before: beforeInit } = {}) {
-  const page = await newPage(browser, { viewport: { width: 920, height: 640 }, timezoneId: 'UTC' });
-  await page.clock.install({ time });
-  await page.clock.pauseAt(time + 60_000);  // room for a loaded machine between the two
-  const view = await openPageWindow(page, html);
-  assert.deepEqual(await view.types(), ['ready']);
-  if (beforeInit) await page.evaluate(beforeInit);
-  if (init) {
-    const message = fixture(`settings-init-${init}.json`);
-    if (edit) edit(message);
-    await view.send(message);
-  }
-  return view;
-}
-
-const text = (view, selector) => view.page.locator(selector).first().textContent();
-const visible = (view, selector) => view.page.locator(selector).first().isVisible();
-const saves = (messages) => messages.filter((m) => m.type === 'save').map((m) => m.settings);
+const open = (options) => openSettings(browser, options);
 const status = (view) => text(view, '#status-text');
 
 // Where a settings object differs from another: the dotted paths of the leaves.
@@ -46,10 +24,6 @@ function differences(a, b, path = '') {
     return [...names].flatMap((n) => differences(a[n], b[n], path ? `${path}.${n}` : n));
   }
   return JSON.stringify(a) === JSON.stringify(b) ? [] : [path];
-}
-
-async function section(view, id) {
-  await view.page.click(`nav button[data-section="${id}"]`);
 }
 
 test('the body stays invisible until "init"', async () => {
@@ -229,7 +203,7 @@ test('"close" sends a waiting save before "closed"', async () => {
 
 async function searchState(view) {
   return view.page.evaluate(() => ({
-    items: [...document.querySelectorAll('section .item:not(.miss)')].map((e) => e.dataset.k),
+    items: [...document.querySelectorAll('section .item:not(.miss)')].map((e) => e.dataset.k ?? e.querySelector('.name').textContent),
     counts: Object.fromEntries([...document.querySelectorAll('nav button')].map((b) =>
       [b.dataset.section, b.classList.contains('dim') ? 'dim' : b.querySelector('.count').textContent])),
     found: CSS.highlights.get('found') ? [...CSS.highlights.get('found')].map((r) => r.toString()) : [],
@@ -248,6 +222,12 @@ test('searching "key" shows its items, counts the sections and marks the words',
   assert.deepEqual(found.found, ['key', 'key', 'key']);  // Hotkey, the hotkey, keys
   assert.equal(found.nothing, false);
   assert.equal(await visible(view, '#drawing'), false);
+  // The query buttons' cards are found by their names and summaries.
+  await view.page.fill('#find', 'google');
+  const cards = await searchState(view);
+  assert.deepEqual(cards.items, ['Ask Google', 'Search by image in Google', 'kAccount']);
+  assert.equal(cards.counts.buttons, '2');
+  assert.equal(cards.counts.account, '1');
   await view.page.fill('#find', 'zzzz');
   assert.equal((await searchState(view)).nothing, true);
   await view.page.click('#clear');
@@ -518,6 +498,47 @@ test('the saves of a few edits, recorded for the native side', async () => {
   await view.page.evaluate(() => { state.draft.width = 6.5; changed(250); });
   await view.page.clock.runFor(250);
   await record('a width of 6.5');
+
+  // Each editor's typical change, made in the editor.
+  const keys = await keyboardOf(view.page);
+  await section(view, 'general');
+  await view.page.click('[data-editor="hotkey"] .hotkey-field');
+  await keys.chord('Control', 'Shift', 'S');
+  await record('the hotkey Ctrl+Shift+S recorded');
+  await view.page.click('[data-editor="hotkey"] .hotkey-field');
+  await keys.chord('Alt', { key: '^', code: 'Backquote', keyCode: 220 });
+  await record('the hotkey Alt+~ recorded on a German layout');
+  await section(view, 'drawing');
+  await view.page.locator('[data-editor="width"] input[type=range]').fill('12');
+  await record('the width slider at 12');
+  await view.page.click('.add-color');
+  await record('a colour added');
+  await section(view, 'panels');
+  await view.page.click('.spot-group.queries .spot[data-place="4"]');
+  await record('the actions at the bottom, right');
+  await view.page.click('.one-row .btn');
+  await record('the panels swapped');
+  await section(view, 'saving');
+  await view.send({ type: 'folder', path: 'D:\\Shots\\' });
+  await record('a folder chosen');
+  await view.page.locator('[data-editor="name"] input').fill('Shot');
+  await view.page.clock.runFor(400);
+  await record('the file name typed');
+  await view.page.click('[data-editor="name"] .btn >> text=+ date');
+  await record('the date inserted into the name');
+  await section(view, 'buttons');
+  await view.page.click('[data-editor="buttonsFoot"] .btn.dashed');
+  await record('a button added');
+  await view.page.focus('[data-editor="buttons"] .card >> nth=3 >> .key-field');
+  await keys.press('Q');
+  await record('the new button\'s key Q');
+  await view.page.click('[data-editor="buttons"] .card >> nth=3 >> input[value="images"]');
+  await record('the new button an image search');
+  await view.page.focus('[data-editor="buttons"] .card >> nth=3 >> .grip');
+  await view.page.keyboard.press('ArrowUp');
+  await record('the new button moved up');
+  await view.page.click('[data-editor="buttons"] .card >> nth=0 >> .delete');
+  await record('the first button deleted');
   await view.page.close();
 
   const file = join(sourceRoot, 'tests/pages/fixtures/settings-saves.json');
