@@ -174,6 +174,9 @@ TEST_F(SettingsProgram, AHotkeyRecordedInThePageTakesEffectAndFreezesNothingWhil
   ASSERT_NO_FATAL_FAILURE(choose_settings_in_the_tray_menu());
   const HWND window = program_->wait_for_window(L"Tessivo.settings", 20s);
   ASSERT_NE(window, nullptr) << program_->error_output();
+  // The page speaks once its document is there.
+  const fs::path document = log_path().native() + L".Tessivo.settings.html";
+  ASSERT_TRUE(pump_until([&] { return fs::exists(document); }, 20s));
   const auto init = page_says({{"type", "ready"}});
   ASSERT_TRUE(init);
 
