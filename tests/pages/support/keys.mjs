@@ -18,13 +18,13 @@ const KNOWN = {
   ContextMenu: { key: 'ContextMenu', code: 'ContextMenu', keyCode: 93 },
 };
 
-function describe(spec) {
-  if (typeof spec !== 'string') return spec;
-  if (KNOWN[spec]) return KNOWN[spec];
-  if (/^F\d{1,2}$/.test(spec)) return { key: spec, code: spec, keyCode: 111 + Number(spec.slice(1)) };
-  if (/^[A-Z]$/.test(spec)) return { key: spec.toLowerCase(), code: `Key${spec}`, keyCode: spec.charCodeAt(0) };
-  if (/^[0-9]$/.test(spec)) return { key: spec, code: `Digit${spec}`, keyCode: spec.charCodeAt(0) };
-  throw new Error(`no description of the key ${spec}`);
+function describe(which) {
+  if (typeof which !== 'string') return which;
+  if (KNOWN[which]) return KNOWN[which];
+  if (/^F\d{1,2}$/.test(which)) return { key: which, code: which, keyCode: 111 + Number(which.slice(1)) };
+  if (/^[A-Z]$/.test(which)) return { key: which.toLowerCase(), code: `Key${which}`, keyCode: which.charCodeAt(0) };
+  if (/^[0-9]$/.test(which)) return { key: which, code: `Digit${which}`, keyCode: which.charCodeAt(0) };
+  throw new Error(`no description of the key ${which}`);
 }
 
 export async function keyboardOf(page) {
@@ -35,20 +35,20 @@ export async function keyboardOf(page) {
   });
   const keys = {
     // Presses and holds; `repeat` sends a repeated keydown as a held key does.
-    async down(spec, { repeat = false } = {}) {
-      const k = describe(spec);
+    async down(which, { repeat = false } = {}) {
+      const k = describe(which);
       held |= MODIFIERS[k.key] ?? 0;
       const text = k.key.length === 1 && !(held & (MODIFIERS.Control | MODIFIERS.Alt | MODIFIERS.Meta)) ? k.key : undefined;
       await send(text ? 'keyDown' : 'rawKeyDown', k, { autoRepeat: repeat, ...(text ? { text, unmodifiedText: text } : {}) });
     },
-    async up(spec) {
-      const k = describe(spec);
+    async up(which) {
+      const k = describe(which);
       held &= ~(MODIFIERS[k.key] ?? 0);
       await send('keyUp', k);
     },
-    async press(spec) {
-      await keys.down(spec);
-      await keys.up(spec);
+    async press(which) {
+      await keys.down(which);
+      await keys.up(which);
     },
     // Holds the modifiers, presses the last key, and lets them go again in reverse.
     async chord(...specs) {
