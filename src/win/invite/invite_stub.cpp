@@ -9,6 +9,8 @@
 
 namespace tessivo::win {
 
+void invite_open() { record_stub_call("invite_open()"); }
+bool take_invite_pending() { return false; }
 void invite_close() { record_stub_call("invite_close()"); }
 
 void on_sign_in_state_at_start(bool signed_in) {

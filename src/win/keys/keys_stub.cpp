@@ -1,7 +1,8 @@
 // TEMPORARY: the key page is not built yet; these record their calls only. Tests may mark
 // the window as open through set_keys_window_open_for_tests.
-#include "win/keys/keys.h"
+#include <string>
 
+#include "win/keys/keys.h"
 #include "win/stubs/stub_calls.h"
 
 namespace tessivo::win {
@@ -11,6 +12,9 @@ bool open_for_tests = false;
 
 void set_keys_window_open_for_tests(bool open) { open_for_tests = open; }
 
+void keys_open(bool onboarding) {
+  record_stub_call(std::string("keys_open(") + (onboarding ? "true" : "false") + ")");
+}
 void keys_post(const nlohmann::json& message) {
   record_stub_call("keys_post(" + message.dump() + ")");
 }
