@@ -30,6 +30,7 @@
 #include "win/base/text.h"
 #include "win/browser/browser_windows.h"
 #include "win/hotkey/hotkey.h"
+#include "win/keys/keys.h"
 #include "win/preferences/preferences.h"
 #include "win/record/record.h"
 #include "win/shell/autostart.h"
@@ -93,7 +94,6 @@ class MainWindow : public ::testing::Test {
     clear_stub_calls();
     recording_runs = false;
     previous_stop_ = set_stop_action(stop_test_recording);
-    set_keys_window_open_for_tests(false);
     set_languages_window_open_for_tests(false);
     // The capture is the editor's; here only that it was asked for counts.
     previous_capture_ = set_capture_action([] { record_stub_call("start_capture()"); });
@@ -150,11 +150,24 @@ TEST_F(MainWindow, OpenLanguagesWaitsForTheChooserAndTheKeysWindow) {
       {false, true, {}},
       {true, true, {}},
   };
+  // A keys window on the fake WebView2, open while its page comes up.
+  test::FakeWebView2 fake;
+  const EnvironmentFactory previous_factory = set_environment_factory(
+      [&](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
+          wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+        return fake.create_environment(nullptr, data, options, handler);
+      });
+  test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
   for (const auto& c : cases) {
     set_languages_window_open_for_tests(c.languages_open);
-    set_keys_window_open_for_tests(c.keys_open);
+    if (c.keys_open) keys_open(true);
+    ASSERT_EQ(keys_window_open(), c.keys_open);
     EXPECT_EQ(send(AppMessage::kOpenLanguages), c.calls) << c.languages_open << " " << c.keys_open;
+    keys_close();
   }
+  close_all_browser_windows();
+  test::pump_messages(50ms);
+  set_environment_factory(previous_factory);
 }
 
 TEST_F(MainWindow, TheWorkerReportsGoToTheirHandlers) {
@@ -253,8 +266,8 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   ASSERT_TRUE(DestroyWindow(window_));
   EXPECT_FALSE(IsWindow(settings));  // closed first, then the windows still stubbed here
   EXPECT_EQ(settings_window(), nullptr);
-  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "languages_close()", "keys_close()",
-                                 "invite_close()", "stop_recording()", "close_recorded_window()"}));
+  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "languages_close()", "invite_close()",
+                                 "stop_recording()", "close_recorded_window()"}));
   EXPECT_TRUE(fake.controller_closed(*browser));
   EXPECT_FALSE(IsWindow(*browser));
   set_environment_factory(previous_factory);
