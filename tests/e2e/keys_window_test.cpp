@@ -1,0 +1,148 @@
+// The keys window of the first-run chain in tessivo.exe beside the fake WebView2 loader: its
+// page's messages played through the fake as the page sends them (its own tests show it does),
+// the capture hotkey held off while it is open, and the chosen keys written and in force.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../support/test_support.h"
+#include "../support/win_screen.h"
+#include "base/embedded.h"
+#include "fake_loader.h"
+#include "harness.h"
+#include "settings/file_text.h"
+#include "settings/settings.h"
+
+using namespace std::chrono_literals;
+
+namespace tessivo::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+using nlohmann::json;
+
+constexpr wchar_t kKeys[] = L"Tessivo.keys";
+
+class KeysProgram : public ::testing::Test {
+ protected:
+  fs::path settings_file() const { return box_.appdata / "Tessivo" / "settings.toml"; }
+  fs::path log_path() const { return (box_.root / "webview.log").make_preferred(); }
+
+  // Started as a second first run, with a settings file that reaches nothing outside.
+  void start() {
+    Settings settings = Settings::default_for(0);
+    settings.privacy_filter = false;  // no model downloads
+    settings.autoupdate = false;
+    fs::create_directories(box_.appdata / "Tessivo");
+    write_file(settings_file(), settings_file_text(settings));
+    StartOptions options;
+    options.arguments = {L"--first-run"};
+    options.environment[L"TESSIVO_FAKE_WEBVIEW_LOG"] = log_path().native();
+    auto ready = start_ready_program(copy_program(box_, true), box_, options);
+    ASSERT_TRUE(ready) << ready.error().text();
+    program_ = std::move(ready->process);
+    main_ = ready->main;
+    overlay_ = ready->overlay;
+  }
+
+  void TearDown() override {
+    if (!program_) return;
+    if (HasFailure()) ADD_FAILURE() << fake_failure_report(log_path(), *program_);
+    ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
+    EXPECT_EQ(program_->wait_for_exit(30s), std::optional<DWORD>(0)) << program_->error_output();
+  }
+
+  // The chain's first window, the language chooser, closed without a choice: the keys window
+  // comes next.
+  HWND keys_window_after_the_chooser() {
+    HWND keys = nullptr;
+    const bool came = pump_until(
+        [&] {
+          if (const HWND chooser = program_->find_window(L"Tessivo.languages")) {
+            PostMessageW(chooser, WM_CLOSE, 0, 0);
+          }
+          keys = program_->find_window(kKeys);
+          return keys != nullptr;
+        },
+        30s);
+    return came ? keys : nullptr;
+  }
+
+  std::vector<json> posted() const {
+    std::vector<json> out;
+    for (const json& line : read_fake_log(log_path())) {
+      if (line.value("call", "") == "PostWebMessageAsJson" &&
+          line.value("class", "") == "Tessivo.keys") {
+        out.push_back(json::parse(line.value("detail", ""), nullptr, false));
+      }
+    }
+    return out;
+  }
+  // The page sends `message`; the next message posted back, if one is awaited.
+  std::optional<json> page_says(const json& message, bool answered = true) {
+    const std::size_t before = posted().size();
+    EXPECT_TRUE(command_fake(
+        *program_, {{"command", "message"}, {"class", "Tessivo.keys"}, {"text", message.dump()}}))
+        << message;
+    if (!answered) return std::nullopt;
+    if (!pump_until([&] { return posted().size() > before; }, 10s)) return std::nullopt;
+    return posted()[before];
+  }
+  static bool can_register_print_screen() {
+    if (!RegisterHotKey(nullptr, 77, 0, VK_SNAPSHOT)) return false;
+    UnregisterHotKey(nullptr, 77);
+    return true;
+  }
+
+  Sandbox box_ = Sandbox::create();
+  std::unique_ptr<Process> program_;
+  HWND main_ = nullptr;
+  HWND overlay_ = nullptr;
+};
+
+TEST_F(KeysProgram, TheKeysWindowHoldsTheHotkeyAndItsNextPutsTheChosenKeysInForce) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const HWND window = keys_window_after_the_chooser();
+  ASSERT_NE(window, nullptr) << program_->error_output();
+  const fs::path document = log_path().native() + L".Tessivo.keys.html";
+  ASSERT_TRUE(pump_until([&] { return fs::exists(document); }, 20s));
+  EXPECT_EQ(read_file(document), std::string(*embedded::find("pages/keys.html")));
+
+  const auto init = page_says({{"type", "ready"}});
+  ASSERT_TRUE(init);
+  EXPECT_EQ((*init)["type"], "init");
+  EXPECT_EQ((*init)["hotkey"], "PrintScreen");
+
+  // While the window is open Print Screen is the page's to choose: nothing freezes.
+  ASSERT_TRUE(pump_until(can_register_print_screen, 10s));
+  send_key(VK_SNAPSHOT);
+  pump_for(1500ms);
+  EXPECT_FALSE(IsWindowVisible(overlay_));
+  const auto tried = page_says({{"type", "try"}, {"hotkey", "Ctrl+Shift+S"}});
+  ASSERT_TRUE(tried);
+  EXPECT_EQ(
+      *tried,
+      (json{{"type", "tried"}, {"hotkey", "Ctrl+Shift+S"}, {"free", true}, {"snipping", false}}));
+
+  // "next" with other keys: written, the window gone, the new keys freeze the screen.
+  page_says({{"type", "next"}, {"hotkey", "Ctrl+Shift+S"}}, false);
+  ASSERT_TRUE(pump_until([&] { return !IsWindow(window); }, 10s)) << program_->error_output();
+  const std::string written = read_file(settings_file());
+  EXPECT_NE(written.find("hotkey = \"Ctrl+Shift+S\""), std::string::npos) << written;
+  send_keys({VK_CONTROL, VK_SHIFT, 'S'});
+  ASSERT_TRUE(pump_until([&] { return IsWindowVisible(overlay_) != FALSE; }, 20s))
+      << program_->error_output();
+  send_key(VK_ESCAPE);
+  ASSERT_TRUE(pump_until([&] { return !IsWindowVisible(overlay_); }, 20s));
+  send_key(VK_SNAPSHOT);
+  pump_for(1500ms);
+  EXPECT_FALSE(IsWindowVisible(overlay_));
+}
+
+}  // namespace
+}  // namespace tessivo::e2e
