@@ -28,6 +28,7 @@
 #include "win/app/program.h"
 #include "win/app/settings_in_force.h"
 #include "win/base/text.h"
+#include "win/browser/browser.h"
 #include "win/browser/browser_windows.h"
 #include "win/hotkey/hotkey.h"
 #include "win/keys/keys.h"

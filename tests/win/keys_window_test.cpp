@@ -157,6 +157,7 @@ class KeysWindow : public BrowserTest {
     const Hotkey hotkey = *parse_hotkey(settings.hotkey);
     store_app_state(AppState{file_, hotkey, std::make_shared<const Settings>(settings), main_.get(),
                              time, time, SignedIn::unknown});
+    set_main_window(main_.get());
     ASSERT_TRUE(register_hotkey(main_.get(), hotkey));
     ASSERT_FALSE(free_for_others(MOD_CONTROL | MOD_SHIFT, VK_F10));
   }
@@ -166,6 +167,7 @@ class KeysWindow : public BrowserTest {
     set_hotkey_suspended(HotkeyHolder::KeysWindow, false);
     unregister_hotkey(main_.get());
     drop_app_state();
+    set_main_window(nullptr);
     BrowserTest::TearDown();
   }
 
