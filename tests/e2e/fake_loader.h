@@ -1,14 +1,17 @@
 #pragma once
 // The stand-in WebView2Loader.dll beside a copy of tessivo.exe in a test's sandbox: the copy,
 // the fake's JSON-lines log, and the commands a test sends to the fake inside the program.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../support/test_support.h"
+#include "../support/win_screen.h"
 #include "harness.h"
 
 namespace tessivo::e2e {
@@ -52,6 +55,48 @@ inline bool command_fake(const Process& program, const nlohmann::json& what) {
   SendMessageTimeoutW(fake, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
                       10000, &answer);
   return answer == 1;
+}
+
+// The messages posted to the page of the program's window of that class, parsed.
+inline std::vector<nlohmann::json> posted_to(const std::filesystem::path& log,
+                                             std::string_view window_class) {
+  std::vector<nlohmann::json> out;
+  for (const nlohmann::json& line : read_fake_log(log)) {
+    if (line.value("call", "") == "PostWebMessageAsJson" &&
+        line.value("class", "") == window_class) {
+      out.push_back(nlohmann::json::parse(line.value("detail", ""), nullptr, false));
+    }
+  }
+  return out;
+}
+
+// The page of the window of that class sends `message`; unless no answer is awaited, the
+// next message posted back within ten seconds.
+inline std::optional<nlohmann::json> page_window_says(const Process& program,
+                                                      const std::filesystem::path& log,
+                                                      const std::string& window_class,
+                                                      const nlohmann::json& message,
+                                                      bool answered = true) {
+  const std::size_t before = posted_to(log, window_class).size();
+  if (!command_fake(program,
+                    {{"command", "message"}, {"class", window_class}, {"text", message.dump()}})) {
+    ADD_FAILURE() << "the fake did not take " << message;
+    return std::nullopt;
+  }
+  if (!answered) return std::nullopt;
+  std::vector<nlohmann::json> now;
+  if (!test::pump_until([&] { return (now = posted_to(log, window_class)).size() > before; },
+                        std::chrono::seconds(10))) {
+    return std::nullopt;
+  }
+  return now[before];
+}
+
+// Whether Print Screen alone is nobody's: it is taken a moment and let go again.
+inline bool can_register_print_screen() {
+  if (!RegisterHotKey(nullptr, 77, 0, VK_SNAPSHOT)) return false;
+  UnregisterHotKey(nullptr, 77);
+  return true;
 }
 
 // What a failed test shows: the fake's log and the program's error stream.

@@ -73,30 +73,8 @@ class KeysProgram : public ::testing::Test {
     return came ? keys : nullptr;
   }
 
-  std::vector<json> posted() const {
-    std::vector<json> out;
-    for (const json& line : read_fake_log(log_path())) {
-      if (line.value("call", "") == "PostWebMessageAsJson" &&
-          line.value("class", "") == "Tessivo.keys") {
-        out.push_back(json::parse(line.value("detail", ""), nullptr, false));
-      }
-    }
-    return out;
-  }
-  // The page sends `message`; the next message posted back, if one is awaited.
   std::optional<json> page_says(const json& message, bool answered = true) {
-    const std::size_t before = posted().size();
-    EXPECT_TRUE(command_fake(
-        *program_, {{"command", "message"}, {"class", "Tessivo.keys"}, {"text", message.dump()}}))
-        << message;
-    if (!answered) return std::nullopt;
-    if (!pump_until([&] { return posted().size() > before; }, 10s)) return std::nullopt;
-    return posted()[before];
-  }
-  static bool can_register_print_screen() {
-    if (!RegisterHotKey(nullptr, 77, 0, VK_SNAPSHOT)) return false;
-    UnregisterHotKey(nullptr, 77);
-    return true;
+    return page_window_says(*program_, log_path(), "Tessivo.keys", message, answered);
   }
 
   Sandbox box_ = Sandbox::create();

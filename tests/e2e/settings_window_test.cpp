@@ -63,33 +63,9 @@ class SettingsProgram : public ::testing::Test {
     for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) PostMessageW(main_, WM_KEYDOWN, key, 0);
   }
 
-  std::vector<json> log() const { return read_fake_log(log_path()); }
-  // The messages posted to the settings page, parsed.
-  std::vector<json> posted() const {
-    std::vector<json> out;
-    for (const json& line : log()) {
-      if (line.value("call", "") == "PostWebMessageAsJson" &&
-          line.value("class", "") == "Tessivo.settings") {
-        out.push_back(json::parse(line.value("detail", ""), nullptr, false));
-      }
-    }
-    return out;
-  }
-  // The page sends `message`; the next message posted back, if any within the time.
+  std::vector<json> posted() const { return posted_to(log_path(), "Tessivo.settings"); }
   std::optional<json> page_says(const json& message, bool answered = true) {
-    const std::size_t before = posted().size();
-    EXPECT_TRUE(command_fake(
-        *program_,
-        {{"command", "message"}, {"class", "Tessivo.settings"}, {"text", message.dump()}}))
-        << message;
-    if (!answered) return std::nullopt;
-    if (!pump_until([&] { return posted().size() > before; }, 10s)) return std::nullopt;
-    return posted()[before];
-  }
-  static bool can_register_print_screen() {
-    if (!RegisterHotKey(nullptr, 77, 0, VK_SNAPSHOT)) return false;
-    UnregisterHotKey(nullptr, 77);
-    return true;
+    return page_window_says(*program_, log_path(), "Tessivo.settings", message, answered);
   }
 
   Sandbox box_ = Sandbox::create();

@@ -86,6 +86,20 @@ struct PrivateTemp {
   test::ScopedVariable temp{L"TEMP", dir.native()};
 };
 
+// The fake WebView2 in place of the environment factory while the value lives.
+struct FakeEnvironment {
+  test::FakeWebView2 fake;
+  EnvironmentFactory previous = set_environment_factory(
+      [this](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
+             wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+        return fake.create_environment(nullptr, data, options, handler);
+      });
+  FakeEnvironment() = default;
+  FakeEnvironment(const FakeEnvironment&) = delete;
+  FakeEnvironment& operator=(const FakeEnvironment&) = delete;
+  ~FakeEnvironment() { set_environment_factory(previous); }
+};
+
 class MainWindow : public ::testing::Test {
  protected:
   PrivateTemp temp_;
@@ -152,12 +166,7 @@ TEST_F(MainWindow, OpenLanguagesWaitsForTheChooserAndTheKeysWindow) {
       {true, true, {}},
   };
   // A keys window on the fake WebView2, open while its page comes up.
-  test::FakeWebView2 fake;
-  const EnvironmentFactory previous_factory = set_environment_factory(
-      [&](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
-          wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-        return fake.create_environment(nullptr, data, options, handler);
-      });
+  FakeEnvironment environment;
   test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
   for (const auto& c : cases) {
     set_languages_window_open_for_tests(c.languages_open);
@@ -168,7 +177,6 @@ TEST_F(MainWindow, OpenLanguagesWaitsForTheChooserAndTheKeysWindow) {
   }
   close_all_browser_windows();
   test::pump_messages(50ms);
-  set_environment_factory(previous_factory);
 }
 
 TEST_F(MainWindow, TheWorkerReportsGoToTheirHandlers) {
@@ -248,12 +256,8 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   ASSERT_TRUE(register_hotkey(window_, hotkey));
   recording_runs = true;
   // A browser window on the fake WebView2, which the end closes with its controller.
-  test::FakeWebView2 fake;
-  const EnvironmentFactory previous_factory = set_environment_factory(
-      [&](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
-          wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-        return fake.create_environment(nullptr, data, options, handler);
-      });
+  FakeEnvironment environment;
+  test::FakeWebView2& fake = environment.fake;
   test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
   const auto browser = create_browser_window(false);
   ASSERT_TRUE(browser) << browser.error().text();
@@ -271,7 +275,6 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
                                  "stop_recording()", "close_recorded_window()"}));
   EXPECT_TRUE(fake.controller_closed(*browser));
   EXPECT_FALSE(IsWindow(*browser));
-  set_environment_factory(previous_factory);
   EXPECT_FALSE(tray_icon_cell().has_value());
   EXPECT_FALSE(registered_hotkey_cell().has_value());
   EXPECT_FALSE(fs::exists(temp_folder() / "query-1.html"));

@@ -63,22 +63,12 @@ class HeldHotkey {
         L"Local\\Tessivo.test.hotkey." + std::to_wstring(GetCurrentProcessId());
     ready_.reset(CreateEventW(nullptr, TRUE, FALSE, (stem + L".ready").c_str()));
     release_.reset(CreateEventW(nullptr, TRUE, FALSE, (stem + L".release").c_str()));
-    std::filesystem::path exe =
-        std::filesystem::path(TESSIVO_BINARY_DIR) / "tests" / "hotkey_holder.exe";
-    std::wstring command = L"\"" + exe.make_preferred().wstring() + L"\" " +
-                           std::to_wstring(modifiers) + L" " + std::to_wstring(vk) + L" " + stem +
-                           L".ready " + stem + L".release";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi)) {
-      return;
-    }
-    process_.reset(pi.hProcess);
-    CloseHandle(pi.hThread);
-    HANDLE waits[2] = {ready_.get(), process_.get()};
-    held_ = WaitForMultipleObjects(2, waits, FALSE, 30000) == WAIT_OBJECT_0;
+    test::HoldingTool tool = test::start_holding_tool(
+        L"hotkey_holder.exe",
+        std::to_wstring(modifiers) + L" " + std::to_wstring(vk) + L" " + stem + L".release",
+        ready_.get(), stem + L".ready");
+    process_ = std::move(tool.process);
+    held_ = tool.held;
   }
   ~HeldHotkey() {
     SetEvent(release_.get());
@@ -181,13 +171,6 @@ class KeysWindow : public BrowserTest {
     fake_.clear_calls();
     clear_stub_calls();
     return window;
-  }
-  std::vector<json> posted(HWND window) const {
-    std::vector<json> out;
-    for (const auto& call : fake_.calls_named("PostWebMessageAsJson")) {
-      if (call.window == window) out.push_back(json::parse(call.detail));
-    }
-    return out;
   }
   // What the page is told in answer to one message of its own.
   std::vector<json> answer(HWND window, const std::string& text) {
