@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "../support/test_support.h"
 #include "../support/win_screen.h"
 #include "harness.h"
+#include "settings/file_text.h"
+#include "settings/settings.h"
 
 namespace tessivo::e2e {
 
@@ -71,12 +74,11 @@ inline std::vector<nlohmann::json> posted_to(const std::filesystem::path& log,
 }
 
 // The page of the window of that class sends `message`; unless no answer is awaited, the
-// next message posted back within ten seconds.
-inline std::optional<nlohmann::json> page_window_says(const Process& program,
-                                                      const std::filesystem::path& log,
-                                                      const std::string& window_class,
-                                                      const nlohmann::json& message,
-                                                      bool answered = true) {
+// next message posted back within the time.
+inline std::optional<nlohmann::json> page_window_says(
+    const Process& program, const std::filesystem::path& log, const std::string& window_class,
+    const nlohmann::json& message, bool answered = true,
+    std::chrono::milliseconds within = std::chrono::seconds(10)) {
   const std::size_t before = posted_to(log, window_class).size();
   if (!command_fake(program,
                     {{"command", "message"}, {"class", window_class}, {"text", message.dump()}})) {
@@ -105,5 +107,45 @@ inline std::string fake_failure_report(const std::filesystem::path& log, const P
          (std::filesystem::exists(log) ? test::read_file(log) : std::string("(none)")) +
          "\nthe program's error stream:\n" + program.error_output();
 }
+
+// tessivo.exe started for one test, with a settings file that reaches nothing outside (no
+// model downloads, no update checks) and the fake's log in the sandbox; closed at the end.
+class FakeLoaderProgram : public ::testing::Test {
+ protected:
+  std::filesystem::path settings_file() const { return box_.appdata / "Tessivo" / "settings.toml"; }
+  std::filesystem::path log_path() const { return (box_.root / "webview.log").make_preferred(); }
+
+  // With the fake loader beside a copy of the program, or the program alone.
+  void start(bool with_loader, std::vector<std::wstring> arguments = {}) {
+    Settings settings = Settings::default_for(0);
+    settings.privacy_filter = false;
+    settings.autoupdate = false;
+    std::filesystem::create_directories(box_.appdata / "Tessivo");
+    test::write_file(settings_file(), settings_file_text(settings));
+    const std::filesystem::path program =
+        with_loader ? copy_program(box_, true) : std::filesystem::path(TESSIVO_PROGRAM);
+    StartOptions options;
+    options.arguments = std::move(arguments);
+    options.environment[L"TESSIVO_FAKE_WEBVIEW_LOG"] = log_path().native();
+    auto ready = start_ready_program(program, box_, options);
+    ASSERT_TRUE(ready) << ready.error().text();
+    program_ = std::move(ready->process);
+    main_ = ready->main;
+    overlay_ = ready->overlay;
+  }
+
+  void TearDown() override {
+    if (!program_) return;
+    if (HasFailure()) ADD_FAILURE() << fake_failure_report(log_path(), *program_);
+    ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
+    EXPECT_EQ(program_->wait_for_exit(std::chrono::seconds(30)), std::optional<DWORD>(0))
+        << program_->error_output();
+  }
+
+  Sandbox box_ = Sandbox::create();
+  std::unique_ptr<Process> program_;
+  HWND main_ = nullptr;
+  HWND overlay_ = nullptr;
+};
 
 }  // namespace tessivo::e2e

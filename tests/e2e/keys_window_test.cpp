@@ -28,35 +28,8 @@ using nlohmann::json;
 
 constexpr wchar_t kKeys[] = L"Tessivo.keys";
 
-class KeysProgram : public ::testing::Test {
+class KeysProgram : public FakeLoaderProgram {
  protected:
-  fs::path settings_file() const { return box_.appdata / "Tessivo" / "settings.toml"; }
-  fs::path log_path() const { return (box_.root / "webview.log").make_preferred(); }
-
-  // Started as a second first run, with a settings file that reaches nothing outside.
-  void start() {
-    Settings settings = Settings::default_for(0);
-    settings.privacy_filter = false;  // no model downloads
-    settings.autoupdate = false;
-    fs::create_directories(box_.appdata / "Tessivo");
-    write_file(settings_file(), settings_file_text(settings));
-    StartOptions options;
-    options.arguments = {L"--first-run"};
-    options.environment[L"TESSIVO_FAKE_WEBVIEW_LOG"] = log_path().native();
-    auto ready = start_ready_program(copy_program(box_, true), box_, options);
-    ASSERT_TRUE(ready) << ready.error().text();
-    program_ = std::move(ready->process);
-    main_ = ready->main;
-    overlay_ = ready->overlay;
-  }
-
-  void TearDown() override {
-    if (!program_) return;
-    if (HasFailure()) ADD_FAILURE() << fake_failure_report(log_path(), *program_);
-    ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
-    EXPECT_EQ(program_->wait_for_exit(30s), std::optional<DWORD>(0)) << program_->error_output();
-  }
-
   // The chain's first window, the language chooser, closed without a choice: the keys window
   // comes next.
   HWND keys_window_after_the_chooser() {
@@ -76,22 +49,22 @@ class KeysProgram : public ::testing::Test {
   std::optional<json> page_says(const json& message, bool answered = true) {
     return page_window_says(*program_, log_path(), "Tessivo.keys", message, answered);
   }
-
-  Sandbox box_ = Sandbox::create();
-  std::unique_ptr<Process> program_;
-  HWND main_ = nullptr;
-  HWND overlay_ = nullptr;
 };
 
 TEST_F(KeysProgram, TheKeysWindowHoldsTheHotkeyAndItsNextPutsTheChosenKeysInForce) {
-  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(start(true, {L"--first-run"}));
   const HWND window = keys_window_after_the_chooser();
   ASSERT_NE(window, nullptr) << program_->error_output();
   const fs::path document = log_path().native() + L".Tessivo.keys.html";
   ASSERT_TRUE(pump_until([&] { return fs::exists(document); }, 20s));
   EXPECT_EQ(read_file(document), std::string(*embedded::find("pages/keys.html")));
 
-  const auto init = page_says({{"type", "ready"}});
+  // The fake hears the page only once its navigation has run, which the log does not show:
+  // "ready" until it is answered.
+  std::optional<json> init;
+  for (int i = 0; i < 10 && !init; ++i) {
+    init = page_window_says(*program_, log_path(), "Tessivo.keys", {{"type", "ready"}}, true, 3s);
+  }
   ASSERT_TRUE(init);
   EXPECT_EQ((*init)["type"], "init");
   EXPECT_EQ((*init)["hotkey"], "PrintScreen");

@@ -28,34 +28,8 @@ namespace fs = std::filesystem;
 using namespace test;
 using nlohmann::json;
 
-class SettingsProgram : public ::testing::Test {
+class SettingsProgram : public FakeLoaderProgram {
  protected:
-  fs::path settings_file() const { return box_.appdata / "Tessivo" / "settings.toml"; }
-  fs::path log_path() const { return (box_.root / "webview.log").make_preferred(); }
-
-  void start(bool with_loader) {
-    Settings settings = Settings::default_for(0);
-    settings.privacy_filter = false;  // no model downloads
-    settings.autoupdate = false;
-    fs::create_directories(box_.appdata / "Tessivo");
-    write_file(settings_file(), settings_file_text(settings));
-    const fs::path program = with_loader ? copy_program(box_, true) : fs::path(TESSIVO_PROGRAM);
-    StartOptions options;
-    options.environment[L"TESSIVO_FAKE_WEBVIEW_LOG"] = log_path().native();
-    auto ready = start_ready_program(program, box_, options);
-    ASSERT_TRUE(ready) << ready.error().text();
-    program_ = std::move(ready->process);
-    main_ = ready->main;
-    overlay_ = ready->overlay;
-  }
-
-  void TearDown() override {
-    if (!program_) return;
-    if (HasFailure()) ADD_FAILURE() << fake_failure_report(log_path(), *program_);
-    ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
-    EXPECT_EQ(program_->wait_for_exit(30s), std::optional<DWORD>(0)) << program_->error_output();
-  }
-
   // The tray menu, its second item chosen by the keyboard.
   void choose_settings_in_the_tray_menu() {
     ASSERT_TRUE(PostMessageW(main_, win::AppMessage::kTrayCallback, 0, WM_RBUTTONUP));
@@ -67,11 +41,6 @@ class SettingsProgram : public ::testing::Test {
   std::optional<json> page_says(const json& message, bool answered = true) {
     return page_window_says(*program_, log_path(), "Tessivo.settings", message, answered);
   }
-
-  Sandbox box_ = Sandbox::create();
-  std::unique_ptr<Process> program_;
-  HWND main_ = nullptr;
-  HWND overlay_ = nullptr;
 };
 
 TEST_F(SettingsProgram, TheTrayOpensTheSettingsWindowWhoseNativeSideAnswersThePage) {
