@@ -283,6 +283,16 @@ TEST_F(KeysWindow, SnippingWritesTheSwitchAndTellsEveryWindow) {
   EXPECT_NE(std::find(seen.begin(), seen.end(), L"Keyboard"), seen.end());
 }
 
+// Wine has no Settings application: the keyboard page's address opens nothing there.
+TEST_F(KeysWindow, WindowsSettingsThatDoNotOpenAreReported) {
+  const HWND window = opened();
+  const std::string said = test::error_stream_of(
+      [&] { EXPECT_TRUE(answer(window, R"({"type": "windowsSettings"})").empty()); });
+  EXPECT_EQ(said.rfind("Windows Settings didn't open: ", 0), 0u) << said;
+  EXPECT_NE(said.find("ms-settings:easeofaccess-keyboard"), std::string::npos) << said;
+  EXPECT_TRUE(IsWindow(window));
+}
+
 TEST_F(KeysWindow, TheCloseButtonKeepsTheHotkeyAndGoesOnToTheGuide) {
   const std::string before = file_text();
   const HWND window = opened();
