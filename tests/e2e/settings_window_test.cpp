@@ -28,34 +28,8 @@ namespace fs = std::filesystem;
 using namespace test;
 using nlohmann::json;
 
-class SettingsProgram : public ::testing::Test {
+class SettingsProgram : public FakeLoaderProgram {
  protected:
-  fs::path settings_file() const { return box_.appdata / "Tessivo" / "settings.toml"; }
-  fs::path log_path() const { return (box_.root / "webview.log").make_preferred(); }
-
-  void start(bool with_loader) {
-    Settings settings = Settings::default_for(0);
-    settings.privacy_filter = false;  // no model downloads
-    settings.autoupdate = false;
-    fs::create_directories(box_.appdata / "Tessivo");
-    write_file(settings_file(), settings_file_text(settings));
-    const fs::path program = with_loader ? copy_program(box_, true) : fs::path(TESSIVO_PROGRAM);
-    StartOptions options;
-    options.environment[L"TESSIVO_FAKE_WEBVIEW_LOG"] = log_path().native();
-    auto ready = start_ready_program(program, box_, options);
-    ASSERT_TRUE(ready) << ready.error().text();
-    program_ = std::move(ready->process);
-    main_ = ready->main;
-    overlay_ = ready->overlay;
-  }
-
-  void TearDown() override {
-    if (!program_) return;
-    if (HasFailure()) ADD_FAILURE() << fake_failure_report(log_path(), *program_);
-    ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
-    EXPECT_EQ(program_->wait_for_exit(30s), std::optional<DWORD>(0)) << program_->error_output();
-  }
-
   // The tray menu, its second item chosen by the keyboard.
   void choose_settings_in_the_tray_menu() {
     ASSERT_TRUE(PostMessageW(main_, win::AppMessage::kTrayCallback, 0, WM_RBUTTONUP));
@@ -63,39 +37,10 @@ class SettingsProgram : public ::testing::Test {
     for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) PostMessageW(main_, WM_KEYDOWN, key, 0);
   }
 
-  std::vector<json> log() const { return read_fake_log(log_path()); }
-  // The messages posted to the settings page, parsed.
-  std::vector<json> posted() const {
-    std::vector<json> out;
-    for (const json& line : log()) {
-      if (line.value("call", "") == "PostWebMessageAsJson" &&
-          line.value("class", "") == "Tessivo.settings") {
-        out.push_back(json::parse(line.value("detail", ""), nullptr, false));
-      }
-    }
-    return out;
-  }
-  // The page sends `message`; the next message posted back, if any within the time.
+  std::vector<json> posted() const { return posted_to(log_path(), "Tessivo.settings"); }
   std::optional<json> page_says(const json& message, bool answered = true) {
-    const std::size_t before = posted().size();
-    EXPECT_TRUE(command_fake(
-        *program_,
-        {{"command", "message"}, {"class", "Tessivo.settings"}, {"text", message.dump()}}))
-        << message;
-    if (!answered) return std::nullopt;
-    if (!pump_until([&] { return posted().size() > before; }, 10s)) return std::nullopt;
-    return posted()[before];
+    return page_window_says(*program_, log_path(), "Tessivo.settings", message, answered);
   }
-  static bool can_register_print_screen() {
-    if (!RegisterHotKey(nullptr, 77, 0, VK_SNAPSHOT)) return false;
-    UnregisterHotKey(nullptr, 77);
-    return true;
-  }
-
-  Sandbox box_ = Sandbox::create();
-  std::unique_ptr<Process> program_;
-  HWND main_ = nullptr;
-  HWND overlay_ = nullptr;
 };
 
 TEST_F(SettingsProgram, TheTrayOpensTheSettingsWindowWhoseNativeSideAnswersThePage) {

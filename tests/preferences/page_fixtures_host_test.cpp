@@ -10,6 +10,7 @@
 
 #include "../support/test_support.h"
 #include "../text/language_scope.h"
+#include "keys/keys_page.h"
 #include "licenses/licenses.h"
 #include "models/model_status.h"
 #include "page_fakes.h"
@@ -119,6 +120,39 @@ TEST(PageFixtures, SettingsPageModels) {
   for (const auto& [name, status] : states) {
     check_fixture(std::string("settings-models-") + name + ".json",
                   models_message(models_status_object(status)));
+  }
+}
+
+// The keys page: "init" with a key left of 1 and without, in a language written left to right
+// and one written right to left; "tried" in the states the page tells apart.
+TEST(PageFixtures, KeysPage) {
+  const std::pair<const char*, std::optional<std::string>> inits[] = {
+      {"en", "~"}, {"de", "^"}, {"ar", "ذ"}};
+  for (const auto& [language, label] : inits) {
+    LanguageScope scope(code(language));
+    check_fixture(std::string("keys-init-") + language + ".json", keys_init_message(label));
+  }
+  {
+    LanguageScope scope(code("en"));
+    check_fixture("keys-init-no-tip.json", keys_init_message(std::nullopt));
+  }
+  struct Trial {
+    const char* name;
+    const char* hotkey;
+    bool free;
+    std::optional<std::uint32_t> snipping_switch;
+  };
+  const Trial trials[] = {
+      {"free", "Ctrl+Shift+S", true, 1},
+      {"taken", "Ctrl+Shift+S", false, 1},
+      {"print-screen-windows", "PrintScreen", false, 1},
+      {"print-screen-free", "PrintScreen", true, 0},
+      {"print-screen-taken", "PrintScreen", false, 0},
+  };
+  for (const Trial& t : trials) {
+    const KeysTrial trial{[&](const Hotkey&) { return t.free; }, [&] { return t.snipping_switch; }};
+    check_fixture(std::string("keys-tried-") + t.name + ".json",
+                  keys_tried_message(t.hotkey, trial));
   }
 }
 

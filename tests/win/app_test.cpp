@@ -28,8 +28,10 @@
 #include "win/app/program.h"
 #include "win/app/settings_in_force.h"
 #include "win/base/text.h"
+#include "win/browser/browser.h"
 #include "win/browser/browser_windows.h"
 #include "win/hotkey/hotkey.h"
+#include "win/keys/keys.h"
 #include "win/preferences/preferences.h"
 #include "win/record/record.h"
 #include "win/shell/autostart.h"
@@ -84,6 +86,20 @@ struct PrivateTemp {
   test::ScopedVariable temp{L"TEMP", dir.native()};
 };
 
+// The fake WebView2 in place of the environment factory while the value lives.
+struct FakeEnvironment {
+  test::FakeWebView2 fake;
+  EnvironmentFactory previous = set_environment_factory(
+      [this](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
+             wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+        return fake.create_environment(nullptr, data, options, handler);
+      });
+  FakeEnvironment() = default;
+  FakeEnvironment(const FakeEnvironment&) = delete;
+  FakeEnvironment& operator=(const FakeEnvironment&) = delete;
+  ~FakeEnvironment() { set_environment_factory(previous); }
+};
+
 class MainWindow : public ::testing::Test {
  protected:
   PrivateTemp temp_;
@@ -93,7 +109,6 @@ class MainWindow : public ::testing::Test {
     clear_stub_calls();
     recording_runs = false;
     previous_stop_ = set_stop_action(stop_test_recording);
-    set_keys_window_open_for_tests(false);
     set_languages_window_open_for_tests(false);
     // The capture is the editor's; here only that it was asked for counts.
     previous_capture_ = set_capture_action([] { record_stub_call("start_capture()"); });
@@ -150,11 +165,18 @@ TEST_F(MainWindow, OpenLanguagesWaitsForTheChooserAndTheKeysWindow) {
       {false, true, {}},
       {true, true, {}},
   };
+  // A keys window on the fake WebView2, open while its page comes up.
+  FakeEnvironment environment;
+  test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
   for (const auto& c : cases) {
     set_languages_window_open_for_tests(c.languages_open);
-    set_keys_window_open_for_tests(c.keys_open);
+    if (c.keys_open) keys_open(true);
+    ASSERT_EQ(keys_window_open(), c.keys_open);
     EXPECT_EQ(send(AppMessage::kOpenLanguages), c.calls) << c.languages_open << " " << c.keys_open;
+    keys_close();
   }
+  close_all_browser_windows();
+  test::pump_messages(50ms);
 }
 
 TEST_F(MainWindow, TheWorkerReportsGoToTheirHandlers) {
@@ -234,12 +256,8 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   ASSERT_TRUE(register_hotkey(window_, hotkey));
   recording_runs = true;
   // A browser window on the fake WebView2, which the end closes with its controller.
-  test::FakeWebView2 fake;
-  const EnvironmentFactory previous_factory = set_environment_factory(
-      [&](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
-          wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-        return fake.create_environment(nullptr, data, options, handler);
-      });
+  FakeEnvironment environment;
+  test::FakeWebView2& fake = environment.fake;
   test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
   const auto browser = create_browser_window(false);
   ASSERT_TRUE(browser) << browser.error().text();
@@ -253,11 +271,10 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   ASSERT_TRUE(DestroyWindow(window_));
   EXPECT_FALSE(IsWindow(settings));  // closed first, then the windows still stubbed here
   EXPECT_EQ(settings_window(), nullptr);
-  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "languages_close()", "keys_close()",
-                                 "invite_close()", "stop_recording()", "close_recorded_window()"}));
+  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "languages_close()", "invite_close()",
+                                 "stop_recording()", "close_recorded_window()"}));
   EXPECT_TRUE(fake.controller_closed(*browser));
   EXPECT_FALSE(IsWindow(*browser));
-  set_environment_factory(previous_factory);
   EXPECT_FALSE(tray_icon_cell().has_value());
   EXPECT_FALSE(registered_hotkey_cell().has_value());
   EXPECT_FALSE(fs::exists(temp_folder() / "query-1.html"));

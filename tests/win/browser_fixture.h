@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +82,14 @@ class BrowserTest : public ::testing::Test {
     EXPECT_TRUE(made) << (made ? "" : made.error().text());
     settle();
     return made ? *made : nullptr;
+  }
+  // The messages posted to the page of a page window, parsed.
+  std::vector<nlohmann::json> posted(HWND window) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& call : fake_.calls_named("PostWebMessageAsJson")) {
+      if (call.window == window) out.push_back(nlohmann::json::parse(call.detail));
+    }
+    return out;
   }
   std::size_t count(std::string_view call) const { return fake_.calls_named(call).size(); }
   std::vector<std::string> navigations(HWND window) const {

@@ -111,21 +111,10 @@ class HeldClipboard {
     const std::wstring event_name =
         L"Local\\Tessivo.test.clipboard." + std::to_wstring(GetCurrentProcessId());
     ready_.reset(CreateEventW(nullptr, TRUE, FALSE, event_name.c_str()));
-    std::filesystem::path exe =
-        std::filesystem::path(TESSIVO_BINARY_DIR) / "tests" / "clipboard_holder.exe";
-    std::wstring command = L"\"" + exe.make_preferred().wstring() + L"\" " +
-                           std::to_wstring(hold_ms) + L" " + event_name;
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi)) {
-      return;
-    }
-    process_.reset(pi.hProcess);
-    CloseHandle(pi.hThread);
-    HANDLE waits[2] = {ready_.get(), process_.get()};
-    held_ = WaitForMultipleObjects(2, waits, FALSE, 30000) == WAIT_OBJECT_0;
+    test::HoldingTool tool = test::start_holding_tool(
+        L"clipboard_holder.exe", std::to_wstring(hold_ms), ready_.get(), event_name);
+    process_ = std::move(tool.process);
+    held_ = tool.held;
   }
   ~HeldClipboard() {
     if (process_) WaitForSingleObject(process_.get(), 30000);

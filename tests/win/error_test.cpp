@@ -1,9 +1,9 @@
 // Error texts with the messages of the real system.
-#include <windows.h>
+#include "win/base/error.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
-#include "win/base/error.h"
 #include "win/base/handles.h"
 
 namespace tessivo::win {

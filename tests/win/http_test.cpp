@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-
 #include <nlohmann/json.hpp>
 
 #include "https_server.h"
@@ -36,8 +35,8 @@ class HttpGet : public ::testing::Test {
   void SetUp() override { ASSERT_NE(server_, nullptr); }
 
   static Got get(const std::string& path, std::uint64_t start = 0,
-                 std::optional<std::uint64_t> end = std::nullopt,
-                 std::uint64_t max_bytes = 1 << 24, int stop_after = -1) {
+                 std::optional<std::uint64_t> end = std::nullopt, std::uint64_t max_bytes = 1 << 24,
+                 int stop_after = -1) {
     HttpRequest request;
     request.url = path.starts_with("http") ? path : server_->url(path);
     request.start = start;
@@ -47,8 +46,8 @@ class HttpGet : public ::testing::Test {
   }
   static Got get(const HttpRequest& request, int stop_after = -1) {
     Got got{{}, {}, {}};
-    const HttpSink<Stop> sink = [&](std::span<const std::uint8_t> chunk)
-        -> std::expected<void, Stop> {
+    const HttpSink<Stop> sink =
+        [&](std::span<const std::uint8_t> chunk) -> std::expected<void, Stop> {
       got.chunks.push_back(chunk.size());
       got.body.append(chunk.begin(), chunk.end());
       if (static_cast<int>(got.chunks.size()) == stop_after) return std::unexpected(Stop::Asked);
@@ -87,8 +86,7 @@ TEST_F(HttpGet, FetchesWholeAndRangedBodies) {
       {"whole", "/bytes?n=200000", 0, std::nullopt, pattern(0, 199999)},
       {"range answered 206", "/bytes?n=200000", 1000, 70999, pattern(1000, 70999)},
       {"range answered 200", "/bytes?n=200000&whole=1", 100000, 100099, pattern(100000, 100099)},
-      {"open range answered 206", "/bytes?n=200000", 199990, std::nullopt,
-       pattern(199990, 199999)},
+      {"open range answered 206", "/bytes?n=200000", 199990, std::nullopt, pattern(199990, 199999)},
       {"open range answered 200", "/bytes?n=70000&whole=1", 69000, std::nullopt,
        pattern(69000, 69999)},
       {"empty body", "/bytes?n=0", 0, std::nullopt, ""},
@@ -117,8 +115,8 @@ TEST_F(HttpGet, SendsItsUserAgentAndARangeOnlyWhenOneIsWanted) {
 }
 
 TEST_F(HttpGet, RefusesErrorAnswersAndA206ToNoRange) {
-  for (const char* path : {"/status/404", "/status/500", "/status/204", "/status/416",
-                           "/bytes?n=10&always206=1"}) {
+  for (const char* path :
+       {"/status/404", "/status/500", "/status/204", "/status/416", "/bytes?n=10&always206=1"}) {
     EXPECT_EQ(get(path).result, std::unexpected(kServer)) << path;
   }
 }

@@ -32,6 +32,32 @@ inline win::UniqueWindow make_message_window(const wchar_t* title) {
                                            nullptr, GetModuleHandleW(nullptr), nullptr));
 }
 
+// A program of tests/tools/win that takes hold of something for the test as another program
+// would, and signals the event named last on its command line once it holds it.
+struct HoldingTool {
+  win::UniqueHandle process;
+  bool held = false;  // the event came before the program ended or 30 s passed
+};
+inline HoldingTool start_holding_tool(const wchar_t* name, const std::wstring& arguments,
+                                      HANDLE ready, const std::wstring& ready_name) {
+  HoldingTool tool;
+  std::filesystem::path exe = std::filesystem::path(TESSIVO_BINARY_DIR) / "tests" / name;
+  std::wstring command =
+      L"\"" + exe.make_preferred().wstring() + L"\" " + arguments + L" " + ready_name;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi)) {
+    return tool;
+  }
+  tool.process.reset(pi.hProcess);
+  CloseHandle(pi.hThread);
+  HANDLE waits[2] = {ready, tool.process.get()};
+  tool.held = WaitForMultipleObjects(2, waits, FALSE, 30000) == WAIT_OBJECT_0;
+  return tool;
+}
+
 // Sets (or, with none, removes) an environment variable for one test.
 class ScopedVariable {
  public:

@@ -4,9 +4,8 @@
 // message loop and ShellExecuteW.
 #include "win/update/update.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "https_server.h"
 #include "update/sha256.h"
@@ -67,7 +66,8 @@ TEST(WinUpdateFiles, RenamesOverTheTargetAndAppendsToTheLog) {
   EXPECT_FALSE(files.remove_file(dir / "folder.exe"));
   EXPECT_EQ(files.file_size(dir / "folder.exe"), std::nullopt);
   std::string whole;
-  EXPECT_TRUE(files.read(dir / "a.exe", [&](auto chunk) { whole.append(chunk.begin(), chunk.end()); }));
+  EXPECT_TRUE(
+      files.read(dir / "a.exe", [&](auto chunk) { whole.append(chunk.begin(), chunk.end()); }));
   EXPECT_EQ(whole, "verified");
 }
 
@@ -153,14 +153,13 @@ class WinUpdateFlow : public ::testing::Test {
     write_file(root_ / "files" / "setup.exe", installer);
     Sha256 sha;
     sha.update(bytes(installer));
-    const nlohmann::json manifest = {
-        {"name", "Tessivo"},
-        {"version", version_text(next)},
-        {"files",
-         {{"windows-x64",
-           {{"url", server_->url("/files/setup.exe")},
-            {"sha256", sha256_hex(sha)},
-            {"size", installer.size()}}}}}};
+    const nlohmann::json manifest = {{"name", "Tessivo"},
+                                     {"version", version_text(next)},
+                                     {"files",
+                                      {{"windows-x64",
+                                        {{"url", server_->url("/files/setup.exe")},
+                                         {"sha256", sha256_hex(sha)},
+                                         {"size", installer.size()}}}}}};
     write_file(root_ / "download" / "latest.json", manifest.dump());
     ASSERT_TRUE(test::get_text(server_->url(std::string("/sign?name=download/latest.json") +
                                             (legacy_signature ? "&legacy=1" : ""))));
