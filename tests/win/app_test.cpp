@@ -30,6 +30,7 @@
 #include "win/base/text.h"
 #include "win/browser/browser_windows.h"
 #include "win/hotkey/hotkey.h"
+#include "win/languages/languages.h"
 #include "win/preferences/preferences.h"
 #include "win/record/record.h"
 #include "win/shell/autostart.h"
@@ -94,7 +95,6 @@ class MainWindow : public ::testing::Test {
     recording_runs = false;
     previous_stop_ = set_stop_action(stop_test_recording);
     set_keys_window_open_for_tests(false);
-    set_languages_window_open_for_tests(false);
     // The capture is the editor's; here only that it was asked for counts.
     previous_capture_ = set_capture_action([] { record_stub_call("start_capture()"); });
   }
@@ -140,21 +140,47 @@ TEST_F(MainWindow, TheHotkeyAndALeftClickCaptureOnlyWhenNoRecordingRan) {
 }
 
 TEST_F(MainWindow, OpenLanguagesWaitsForTheChooserAndTheKeysWindow) {
+  // A real chooser on the fake WebView2, which stays open until it is closed.
+  test::FakeWebView2 fake;
+  const EnvironmentFactory previous_factory = set_environment_factory(
+      [&](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
+          wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+        return fake.create_environment(nullptr, data, options, handler);
+      });
+  test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
   const struct {
     bool languages_open;
     bool keys_open;
-    Calls calls;
+    bool opens;
   } cases[] = {
-      {false, false, {"languages_open(true)"}},
-      {true, false, {}},
-      {false, true, {}},
-      {true, true, {}},
+      {false, false, true},
+      {true, false, false},
+      {false, true, false},
+      {true, true, false},
   };
   for (const auto& c : cases) {
-    set_languages_window_open_for_tests(c.languages_open);
+    languages_close();
+    if (c.languages_open) languages_open(false);
+    const HWND before = languages_window();
     set_keys_window_open_for_tests(c.keys_open);
-    EXPECT_EQ(send(AppMessage::kOpenLanguages), c.calls) << c.languages_open << " " << c.keys_open;
+    EXPECT_EQ(send(AppMessage::kOpenLanguages), Calls{});
+    const HWND after = languages_window();
+    if (c.opens) {
+      EXPECT_TRUE(after && after != before) << c.languages_open << " " << c.keys_open;
+    } else {
+      EXPECT_EQ(after, before) << c.languages_open << " " << c.keys_open;
+    }
   }
+  // The one opened by the message leads on to the keys window.
+  languages_close();
+  set_keys_window_open_for_tests(false);
+  send(AppMessage::kOpenLanguages);
+  ASSERT_TRUE(languages_window());
+  clear_stub_calls();
+  SendMessageW(languages_window(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(languages_window_open());
+  EXPECT_EQ(stub_calls(), Calls{"keys_open(true)"});
+  set_environment_factory(previous_factory);
 }
 
 TEST_F(MainWindow, TheWorkerReportsGoToTheirHandlers) {
@@ -249,12 +275,17 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   settings_open();
   const HWND settings = settings_window();
   ASSERT_TRUE(settings);
+  languages_open(true);
+  const HWND chooser = languages_window();
+  ASSERT_TRUE(chooser);
   clear_stub_calls();
   ASSERT_TRUE(DestroyWindow(window_));
   EXPECT_FALSE(IsWindow(settings));  // closed first, then the windows still stubbed here
   EXPECT_EQ(settings_window(), nullptr);
-  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "languages_close()", "keys_close()",
-                                 "invite_close()", "stop_recording()", "close_recorded_window()"}));
+  EXPECT_FALSE(IsWindow(chooser));  // and the chain does not go on
+  EXPECT_FALSE(languages_window_open());
+  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "keys_close()", "invite_close()",
+                                 "stop_recording()", "close_recorded_window()"}));
   EXPECT_TRUE(fake.controller_closed(*browser));
   EXPECT_FALSE(IsWindow(*browser));
   set_environment_factory(previous_factory);

@@ -4,6 +4,5 @@
 namespace tessivo::win {
 
 void set_keys_window_open_for_tests(bool open);
-void set_languages_window_open_for_tests(bool open);
 
 }  // namespace tessivo::win
