@@ -135,7 +135,8 @@ TEST_F(FinishKeys, AFileWithAMistakeIsNotWrittenOverByNewKeys) {
   for (const auto& c : cases) {
     FakeHost host("PrintScreen");
     host.file_mistake = mistake;
-    finish(host, c.text);
+    RegisteredHotkeyCell fresh;
+    finish_keys(c.text, fresh, layouts, host);
     EXPECT_EQ(host.log, c.log) << c.text.value_or("(closed)");
     EXPECT_FALSE(host.applied.has_value());
   }
