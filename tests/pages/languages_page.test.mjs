@@ -270,7 +270,7 @@ test('the flags as drawn: stripes, a disc, a cross, the Union flag and the plain
     ['xx', [[15, 10, '#3a3a3a'], [3, 3, '#3a3a3a']]],
   ];
   for (const [code, points] of table) {
-    const flag = view.page.locator(`#all .tile[data-code="${code}"] .flag`);
+    const flag = view.page.locator(`#all .tile[data-code="${code}"] > .flag`);
     await flag.scrollIntoViewIfNeeded();
     const shot = pixels(await flag.screenshot({ scale: 'device', animations: 'disabled' }));
     for (const [x, y, colour] of points) {
