@@ -71,6 +71,15 @@ HRESULT record_folder_request(PCIDLIST_ABSOLUTE item) {
 }
 HRESULT refuse_folder_request(PCIDLIST_ABSOLUTE) { return E_FAIL; }
 
+// The fake in place of WebView2; the previous factory is handed back.
+EnvironmentFactory use_fake(test::FakeWebView2& fake) {
+  return set_environment_factory(
+      [&fake](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
+              wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+        return fake.create_environment(nullptr, data, options, handler);
+      });
+}
+
 // Whether the test's stand-in for the recorder has a recording to stop.
 bool recording_runs = false;
 bool stop_test_recording() {
@@ -142,11 +151,7 @@ TEST_F(MainWindow, TheHotkeyAndALeftClickCaptureOnlyWhenNoRecordingRan) {
 TEST_F(MainWindow, OpenLanguagesWaitsForTheChooserAndTheKeysWindow) {
   // A real chooser on the fake WebView2, which stays open until it is closed.
   test::FakeWebView2 fake;
-  const EnvironmentFactory previous_factory = set_environment_factory(
-      [&](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
-          wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-        return fake.create_environment(nullptr, data, options, handler);
-      });
+  const EnvironmentFactory previous_factory = use_fake(fake);
   test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
   const struct {
     bool languages_open;
@@ -261,11 +266,7 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   recording_runs = true;
   // A browser window on the fake WebView2, which the end closes with its controller.
   test::FakeWebView2 fake;
-  const EnvironmentFactory previous_factory = set_environment_factory(
-      [&](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
-          wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-        return fake.create_environment(nullptr, data, options, handler);
-      });
+  const EnvironmentFactory previous_factory = use_fake(fake);
   test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
   const auto browser = create_browser_window(false);
   ASSERT_TRUE(browser) << browser.error().text();
