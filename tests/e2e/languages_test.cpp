@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../support/test_support.h"
+#include "../support/win_screen.h"
 #include "fake_loader.h"
 #include "harness.h"
 
@@ -26,7 +27,8 @@ class LanguagesProgram : public ::testing::Test {
   fs::path log_path() const { return (box_.root / "webview.log").make_preferred(); }
 
   void start(bool with_loader, std::vector<std::wstring> arguments = {}) {
-    const fs::path program = with_loader ? copy_program(box_, true) : fs::path(TESSIVO_PROGRAM);
+    if (with_loader && copied_.empty()) copied_ = copy_program(box_, true);
+    const fs::path program = with_loader ? copied_ : fs::path(TESSIVO_PROGRAM);
     StartOptions options;
     options.arguments = std::move(arguments);
     options.environment[L"TESSIVO_FAKE_WEBVIEW_LOG"] = log_path().native();
@@ -77,6 +79,7 @@ class LanguagesProgram : public ::testing::Test {
   Sandbox box_ = Sandbox::create();
   std::unique_ptr<Process> program_;
   HWND main_ = nullptr;
+  fs::path copied_;
 };
 
 TEST_F(LanguagesProgram, AFirstRunsChoiceLandsInTheFile) {

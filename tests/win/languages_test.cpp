@@ -4,6 +4,8 @@
 // callbacks of a chooser already gone.
 #include "win/languages/languages.h"
 
+#include <algorithm>
+
 #include "../text/language_scope.h"
 #include "base/embedded.h"
 #include "browser_fixture.h"
@@ -88,7 +90,9 @@ TEST_F(Languages, OpensCentredWithItsPageAndAnswersReadyWithInit) {
       EXPECT_EQ(c.detail, std::string(*embedded::find("pages/languages.html")));
       navigated = true;
     }
-    if (c.name == "put_DefaultBackgroundColor") EXPECT_EQ(c.detail, "255,28,28,28");
+    if (c.window == window && c.name == "put_DefaultBackgroundColor") {
+      EXPECT_EQ(c.detail, "255,28,28,28");
+    }
   }
   EXPECT_TRUE(navigated);
 
@@ -96,7 +100,8 @@ TEST_F(Languages, OpensCentredWithItsPageAndAnswersReadyWithInit) {
   languages_open(false);
   settle();
   EXPECT_EQ(languages_window(), window);
-  EXPECT_EQ(fake_.calls_named("CreateCoreWebView2Controller").size(), 1u);
+  const auto names = fake_.call_names(window);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "NavigateToString"), 1);
 
   // Not JSON, no type, an unknown type: nothing. "ready": the init message.
   for (const char* ignored : {"{", "[]", R"({"type": 1})", R"({"type": "size"})"})
@@ -132,7 +137,9 @@ TEST_F(Languages, EveryEndGoesOnToTheKeysWithTheFlagAndWritesTheFile) {
       EXPECT_FALSE(IsWindow(window)) << e.name;
       EXPECT_FALSE(languages_window_open()) << e.name;
       EXPECT_TRUE(fake_.controller_closed(window)) << e.name;
-      EXPECT_EQ(stub_calls(), keys(onboarding)) << e.name << " " << onboarding;
+      // The write refreshes the guide, then the chain goes on.
+      EXPECT_EQ(stub_calls(), (Calls{"guide_refresh()", keys(onboarding)[0]}))
+          << e.name << " " << onboarding;
       const std::string text = test::read_file(file_);
       EXPECT_NE(text.find(e.language ? "language = \"de\"" : "language = \"auto\""),
                 std::string::npos)
