@@ -52,8 +52,14 @@ class LanguagesProgram : public ::testing::Test {
     EXPECT_NE(window, nullptr) << program_->error_output();
     const fs::path document = log_path().native() + L".Tessivo.languages.html";
     EXPECT_TRUE(pump_until([&] { return fs::exists(document); }, 20s));
-    page_says({{"type", "ready"}});
-    EXPECT_TRUE(pump_until([&] { return !posted().empty(); }, 10s));
+    // The page speaks once its navigation has started: until then a message is dropped.
+    for (int i = 0; i < 20 && posted().empty(); ++i) {
+      (void)command_fake(*program_, {{"command", "message"},
+                                     {"class", "Tessivo.languages"},
+                                     {"text", R"({"type":"ready"})"}});
+      pump_until([&] { return !posted().empty(); }, 1s);
+    }
+    EXPECT_FALSE(posted().empty());
     return window;
   }
   std::vector<json> posted() const {
