@@ -26,6 +26,11 @@ class LanguagesProgram : public ::testing::Test {
   fs::path settings_file() const { return box_.appdata / "Tessivo" / "settings.toml"; }
   fs::path log_path() const { return (box_.root / "webview.log").make_preferred(); }
 
+  // Nothing that would leave the machine: no model downloads, no update checks.
+  void write_quiet_settings() const {
+    fs::create_directories(settings_file().parent_path());
+    write_file(settings_file(), "privacy_filter = false\r\nautoupdate = false\r\n");
+  }
   void start(bool with_loader, std::vector<std::wstring> arguments = {}) {
     if (with_loader && copied_.empty()) copied_ = copy_program(box_, true);
     const fs::path program = with_loader ? copied_ : fs::path(TESSIVO_PROGRAM);
@@ -89,7 +94,8 @@ class LanguagesProgram : public ::testing::Test {
 };
 
 TEST_F(LanguagesProgram, AFirstRunsChoiceLandsInTheFile) {
-  ASSERT_NO_FATAL_FAILURE(start(true));
+  write_quiet_settings();
+  ASSERT_NO_FATAL_FAILURE(start(true, {L"--first-run"}));
   const HWND window = chooser();
   ASSERT_TRUE(window);
   ASSERT_FALSE(posted().empty());
@@ -102,6 +108,7 @@ TEST_F(LanguagesProgram, AFirstRunsChoiceLandsInTheFile) {
 }
 
 TEST_F(LanguagesProgram, WithoutWebView2TheChainGoesOnSilentlyAndTheHotkeyWorks) {
+  write_quiet_settings();
   ASSERT_NO_FATAL_FAILURE(start(false, {L"--first-run"}));
   ASSERT_TRUE(program_->wait_until_idle(20s));
   EXPECT_TRUE(pump_until([&] { return !program_->find_window(L"Tessivo.languages"); }, 20s));
@@ -115,7 +122,8 @@ TEST_F(LanguagesProgram, WithoutWebView2TheChainGoesOnSilentlyAndTheHotkeyWorks)
 
 TEST_F(LanguagesProgram, ABrokenSettingsFileStaysByteForByteAfterEscapeAndAfterAChoice) {
   fs::create_directories(settings_file().parent_path());
-  const std::string broken = "hotkey = \"PrintScreen\"\r\nwidth = tru\r\n";
+  const std::string broken =
+      "hotkey = \"PrintScreen\"\r\nprivacy_filter = false\r\nautoupdate = tru\r\n";
   write_file(settings_file(), broken);
   for (const json& end : {json{{"type", "close"}}, json{{"type", "choose"}, {"language", "fr"}}}) {
     ASSERT_NO_FATAL_FAILURE(start(true));
