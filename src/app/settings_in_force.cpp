@@ -5,6 +5,7 @@
 
 #include "settings/file_reader.h"
 #include "settings/validation.h"
+#include "text/fill.h"
 
 namespace tessivo {
 namespace {
@@ -79,6 +80,7 @@ void reload_settings(SettingsHost& host, const std::filesystem::path& file,
       text ? parse_settings(*text) : Result<Settings>(std::unexpected(text.error()));
   if (!parsed) {
     const std::string& message = parsed.error().text();
+    host.set_file_mistake(message);
     host.notify_error(
         translate("The settings have a mistake"),
         message + " " + std::string(translate("The settings from before are in force meanwhile.")));
@@ -134,6 +136,11 @@ bool sync_autostart(SettingsHost& host) {
   if (!old || state == old->settings->autostart) return false;
   Settings record = *old->settings;
   record.autostart = state;
+  if (old->file_mistake) {
+    host.replace_after_autostart_sync(std::make_shared<const Settings>(std::move(record)),
+                                      host.files().facts(old->settings_path).modified);
+    return true;
+  }
   if (auto written = write_settings_file(host.files(), old->settings_path, record); !written) {
     host.print_error_line(write_error_text(old->settings_path, written.error()));
   }
@@ -141,6 +148,26 @@ bool sync_autostart(SettingsHost& host) {
   host.replace_after_autostart_sync(std::make_shared<const Settings>(std::move(record)),
                                     written_time);
   return true;
+}
+
+void save_language_choice(SettingsHost& host, std::optional<Language> chosen) {
+  const auto old = host.settings_snapshot();
+  const auto print = [&](std::string_view text) {
+    // A diagnostic line, not translated.
+    host.print_error_line(fill("The language wasn't saved: {}", {{"{}", text}}));
+  };
+  if (old && old->file_mistake) {
+    if (!chosen) return;
+    set_language(*chosen);
+    print(*old->file_mistake);
+    return;
+  }
+  Settings record = old ? *old->settings : Settings::default_for(current_language.load());
+  if (chosen) record.language = *chosen;
+  if (auto applied = apply_settings(host, std::move(record)); !applied) {
+    if (chosen) set_language(*chosen);
+    print(applied.error().text());
+  }
 }
 
 }  // namespace tessivo

@@ -32,6 +32,9 @@ struct SettingsSnapshot {
   std::shared_ptr<const Settings> settings;
   WindowRef main_window = nullptr;
   std::optional<Hotkey> hotkey;
+  // Why the file on disk could not be read or parsed; while set, nothing but a whole write
+  // from the settings page goes over it.
+  std::optional<std::string> file_mistake;
 };
 
 class SettingsHost {
@@ -49,6 +52,9 @@ class SettingsHost {
                                    std::optional<Hotkey> hotkey, std::optional<FileTime> mtime) = 0;
   virtual void replace_after_autostart_sync(std::shared_ptr<const Settings> settings,
                                             std::optional<FileTime> mtime) = 0;
+  // A reload could not read or parse the file (a reload that reads it, or a whole write,
+  // clears the mistake with the replace that follows).
+  virtual void set_file_mistake(std::string text) = 0;
 
   virtual SettingsFiles& files() = 0;
   virtual Language guess_ui_language() = 0;
@@ -80,6 +86,14 @@ void reload_settings(SettingsHost& host, const std::filesystem::path& file,
 Result<void> apply_settings(SettingsHost& host, Settings settings);
 
 // Brings `autostart` in line with the registry; true when the settings in force changed.
+// While the file has a mistake only the settings in force follow: the file stays as it is.
 bool sync_autostart(SettingsHost& host);
+
+// The end of the language chooser: with a choice the settings in force with that language,
+// without one the settings as they are, written whole so that the file names its language.
+// A failure is printed as "The language wasn't saved: {}"; a chosen language is current
+// all the same. A file with a mistake is not written over: the mistake is printed after a
+// choice and nothing is said after a close.
+void save_language_choice(SettingsHost& host, std::optional<Language> chosen);
 
 }  // namespace tessivo

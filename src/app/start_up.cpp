@@ -26,12 +26,12 @@ Result<bool> write_first_file(SettingsFiles& files, const StartupInputs& in) {
 void read_into(SettingsFiles& files, const StartupInputs& in, StartupSettings& out) {
   auto text = read_settings_text(files, in.path);
   if (!text) {
-    out.error = text.error().text();
+    out.error = out.file_mistake = text.error().text();
     return;
   }
   auto parsed = parse_settings(*text);
   if (!parsed) {
-    out.error = parsed.error().text();
+    out.error = out.file_mistake = parsed.error().text();
     return;
   }
   out.settings = std::move(*parsed);

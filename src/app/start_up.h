@@ -22,6 +22,8 @@ std::optional<Language> installer_language_of(std::u16string_view units);
 struct StartupSettings {
   Settings settings;
   std::optional<std::string> error;  // shown as a balloon once the icon is there
+  // The file exists but could not be read or parsed: it is not written over.
+  std::optional<std::string> file_mistake;
   bool file_sets_no_language = false;
   std::optional<FileTime> mtime;
 };

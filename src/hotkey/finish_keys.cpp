@@ -33,6 +33,10 @@ void finish_keys(const std::optional<std::string>& text, RegisteredHotkeyCell& c
   if (text) {
     const std::shared_ptr<const Settings> settings = host.settings_in_force();
     if (*text != settings->hotkey) {
+      if (auto mistake = host.settings_file_mistake()) {
+        host.keys_post({{"type", "problem"}, {"text", *mistake}});
+        return;
+      }
       Settings chosen = *settings;
       chosen.hotkey = *text;
       if (const auto message = host.apply_settings(std::move(chosen))) {

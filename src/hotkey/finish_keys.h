@@ -20,6 +20,8 @@ class KeysPageHost {
   virtual std::shared_ptr<const Settings> settings_in_force() = 0;
   // Writes and applies new settings; nothing on success, else the message for the page.
   virtual std::optional<std::string> apply_settings(Settings settings) = 0;
+  // Why the settings file could not be read or parsed; none when it reads.
+  virtual std::optional<std::string> settings_file_mistake() = 0;
   virtual void keys_post(const nlohmann::json& message) = 0;
   virtual void keys_close() = 0;
   // The main window's hotkeys, or null while there is no main window.
@@ -31,7 +33,8 @@ class KeysPageHost {
 };
 
 // `text` is the hotkey chosen on the page, or none when the window closes without a choice.
-// When the choice cannot be applied the page gets the message and stays open.
+// When the choice cannot be applied, or the file has a mistake that a write would lose, the
+// page gets the message and stays open.
 void finish_keys(const std::optional<std::string>& text, RegisteredHotkeyCell& cell,
                  KeyboardLayouts& layouts, KeysPageHost& host);
 

@@ -103,6 +103,7 @@ struct FakeState {
   std::shared_ptr<const Settings> settings;
   std::optional<FileTime> applied_mtime;
   std::optional<FileTime> seen_mtime;
+  std::optional<std::string> file_mistake;
 };
 
 inline WindowRef fake_window() { return reinterpret_cast<WindowRef>(0x1234); }
@@ -125,7 +126,8 @@ class FakeHost : public SettingsHost {
   }
   std::optional<SettingsSnapshot> settings_snapshot() override {
     if (!state) return std::nullopt;
-    return SettingsSnapshot{state->settings_path, state->settings, fake_window(), state->hotkey};
+    return SettingsSnapshot{state->settings_path, state->settings, fake_window(), state->hotkey,
+                            state->file_mistake};
   }
   void set_applied_mtime(std::optional<FileTime> time) override {
     if (state) state->applied_mtime = time;
@@ -138,6 +140,7 @@ class FakeHost : public SettingsHost {
     log_.push_back("replace after reload");
     state->settings = std::move(settings);
     state->hotkey = hotkey;
+    state->file_mistake.reset();
   }
   void replace_after_apply(std::shared_ptr<const Settings> settings, std::optional<Hotkey> hotkey,
                            std::optional<FileTime> mtime) override {
@@ -145,12 +148,18 @@ class FakeHost : public SettingsHost {
     state->settings = std::move(settings);
     state->hotkey = hotkey;
     state->applied_mtime = state->seen_mtime = mtime;
+    state->file_mistake.reset();
   }
   void replace_after_autostart_sync(std::shared_ptr<const Settings> settings,
                                     std::optional<FileTime> mtime) override {
     log_.push_back("replace after sync");
     state->settings = std::move(settings);
     state->applied_mtime = state->seen_mtime = mtime;
+  }
+
+  void set_file_mistake(std::string text) override {
+    log_.push_back("mistake");
+    if (state) state->file_mistake = std::move(text);
   }
 
   SettingsFiles& files() override { return fake_files; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "../text/language_scope.h"
 #include "settings/file_text.h"
@@ -396,6 +397,97 @@ TEST_F(SettingsInForce, SyncWithoutStateChangesNothing) {
   host_.registry_autostart = true;
   EXPECT_FALSE(sync_autostart(host_));
   EXPECT_EQ(log_, CallLog{});
+}
+
+// The language chooser's end, and the guard over a file with a mistake
+
+TEST_F(SettingsInForce, TheChooserWritesTheFileWholeWithOrWithoutAChoice) {
+  const struct {
+    std::optional<Language> chosen;
+    Language current;
+  } cases[] = {{std::nullopt, 0}, {code("de"), code("de")}};
+  for (const auto& c : cases) {
+    LanguageScope scope(0);
+    start();
+    save_language_choice(host_, c.chosen);
+    EXPECT_EQ(current_language.load(), c.current);
+    EXPECT_EQ(in_force().language, c.chosen);
+    EXPECT_EQ(files().bytes(path_), settings_file_text(in_force()));
+    EXPECT_TRUE(std::find(log_.begin(), log_.end(), "replace after apply") != log_.end());
+    EXPECT_TRUE(host_.printed.empty());
+  }
+}
+
+TEST_F(SettingsInForce, AChoiceThatCannotBeWrittenIsPrintedAndSpokenAllTheSame) {
+  start();
+  files().move_error = Error::os(5, "Access is denied.");
+  save_language_choice(host_, code("fr"));
+  EXPECT_EQ(current_language.load(), code("fr"));
+  ASSERT_EQ(host_.printed.size(), 1u);
+  EXPECT_EQ(host_.printed[0], "The language wasn't saved: Couldn't write " + path_.string() +
+                                  ": Access is denied. (os error 5).");
+  host_.printed.clear();
+  save_language_choice(host_, std::nullopt);
+  ASSERT_EQ(host_.printed.size(), 1u);
+  files().move_error.reset();
+}
+
+TEST_F(SettingsInForce, AFileWithAMistakeIsNeverWrittenOver) {
+  const std::string broken = "hotkey = \"Ctrl+Shift+S\"\nautostart = tru\n";
+  const auto start_broken = [&] {
+    start();
+    files().save(path_, broken);
+    host_.state->file_mistake = "Line 2: a value is expected.";
+    host_.printed.clear();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    std::vector<std::string> printed;
+    Language language;
+  } cases[] = {
+      {"close", [&] { save_language_choice(host_, std::nullopt); }, {}, 0},
+      {"choice",
+       [&] { save_language_choice(host_, code("ja")); },
+       {"The language wasn't saved: Line 2: a value is expected."},
+       code("ja")},
+      {"autostart",
+       [&] {
+         host_.registry_autostart = true;
+         EXPECT_TRUE(sync_autostart(host_));
+         EXPECT_TRUE(in_force().autostart);  // in force only
+         host_.registry_autostart = false;
+       },
+       {},
+       0},
+  };
+  for (const auto& c : cases) {
+    LanguageScope scope(0);
+    start_broken();
+    c.act();
+    EXPECT_EQ(files().bytes(path_), broken) << c.name;
+    EXPECT_EQ(std::count_if(log_.begin(), log_.end(),
+                            [](const std::string& l) { return l.starts_with("write"); }),
+              0)
+        << c.name;
+    EXPECT_EQ(host_.printed, c.printed) << c.name;
+    EXPECT_EQ(current_language.load(), c.language) << c.name;
+    EXPECT_TRUE(host_.state->file_mistake.has_value()) << c.name;
+  }
+}
+
+TEST_F(SettingsInForce, AReloadSetsAndClearsTheMistake) {
+  start();
+  save("autostart = tru\n");
+  ticks(2);
+  ASSERT_TRUE(host_.state->file_mistake.has_value());
+  EXPECT_EQ(host_.file_problems, std::vector<std::string>{*host_.state->file_mistake});
+  save(settings_file_text(Settings::default_for(0)));
+  ticks(2);
+  EXPECT_FALSE(host_.state->file_mistake.has_value());
+  // Once it reads, a choice writes it again.
+  save_language_choice(host_, code("de"));
+  EXPECT_EQ(files().bytes(path_), settings_file_text(in_force()));
 }
 
 }  // namespace

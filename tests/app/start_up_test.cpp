@@ -127,6 +127,7 @@ TEST_F(StartUp, AFileWithAMistakeStaysAsItIsAndTheDefaultsAreInForce) {
   EXPECT_EQ(got.settings, Settings::default_for(0));
   ASSERT_TRUE(got.error);
   EXPECT_EQ(got.error->rfind("TOML parse error at line 2, column 9\n", 0), 0u) << *got.error;
+  EXPECT_EQ(got.file_mistake, got.error);  // nothing may write over it
   EXPECT_TRUE(got.file_sets_no_language);
   EXPECT_EQ(current_language.load(), 0);
   EXPECT_EQ(log_, (CallLog{"read settings.toml", "read settings.toml"}));
@@ -136,6 +137,7 @@ TEST_F(StartUp, AFileThatIsNotUtf8IsAMistake) {
   files_.save(path_, "width = 6 # \xFF\n");
   const StartupSettings got = run();
   EXPECT_EQ(got.error, "stream did not contain valid UTF-8");
+  EXPECT_EQ(got.file_mistake, got.error);
   EXPECT_FALSE(got.file_sets_no_language);  // a failed read gives false
   EXPECT_EQ(file(), "width = 6 # \xFF\n");
 }
@@ -145,6 +147,7 @@ TEST_F(StartUp, AFileWhoseMetadataCannotBeReadIsNeitherCreatedNorTouched) {
   files_.unreadable.insert(path_);
   const StartupSettings got = run();
   EXPECT_EQ(got.error, "Access is denied. (os error 5)");
+  EXPECT_EQ(got.file_mistake, got.error);
   EXPECT_EQ(got.settings, Settings::default_for(0));
   EXPECT_EQ(got.mtime, std::nullopt);
   files_.unreadable.clear();
@@ -166,6 +169,7 @@ TEST_F(StartUp, AFirstFileThatCannotBeWrittenLeavesTheDefaults) {
     const StartupSettings got = run(code("de"));
     EXPECT_EQ(got.error, "Couldn't write " + path_.string() + ": Access is denied. (os error 5).")
         << c.name;
+    EXPECT_EQ(got.file_mistake, std::nullopt) << c.name;          // no file to keep
     EXPECT_EQ(got.settings, Settings::default_for(0)) << c.name;  // autostart false
     EXPECT_FALSE(got.file_sets_no_language) << c.name;
     EXPECT_EQ(current_language.load(), 0) << c.name;

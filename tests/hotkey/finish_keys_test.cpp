@@ -38,6 +38,7 @@ struct FakeWindow : HotkeyWindow {
 struct FakeHost : KeysPageHost {
   std::shared_ptr<const Settings> settings;
   std::optional<std::string> apply_refusal;
+  std::optional<std::string> file_mistake;
   bool has_window = true;
   FakeWindow window;
   std::optional<Settings> applied;
@@ -58,6 +59,7 @@ struct FakeHost : KeysPageHost {
     settings = std::make_shared<const Settings>(std::move(s));
     return std::nullopt;
   }
+  std::optional<std::string> settings_file_mistake() override { return file_mistake; }
   void keys_post(const json& message) override { log.push_back("post " + message.dump()); }
   void keys_close() override { log.push_back("close keys"); }
   HotkeyWindow* main_window() override { return has_window ? &window : nullptr; }
@@ -117,6 +119,27 @@ TEST_F(FinishKeys, ARefusedChoiceStaysOnThePage) {
                json({{"type", "problem"}, {"text", "Another program has taken Ctrl+S."}}).dump()}));
   EXPECT_EQ(host.window.registered.at(1), 44);  // untouched
   EXPECT_FALSE(host.hotkey_in_force.has_value());
+}
+
+TEST_F(FinishKeys, AFileWithAMistakeIsNotWrittenOverByNewKeys) {
+  const std::string mistake = "Line 3: a value is missing after \"=\".";
+  const std::string problem = "post " + json({{"type", "problem"}, {"text", mistake}}).dump();
+  const struct {
+    std::optional<std::string> text;
+    Log log;
+  } cases[] = {
+      {"Ctrl+Shift+S", {problem}},                                             // the window stays
+      {"PrintScreen", {"close keys", "register 44", "in force 44", "guide"}},  // nothing to write
+      {std::nullopt, {"close keys", "register 44", "in force 44", "guide"}},   // a close
+  };
+  for (const auto& c : cases) {
+    FakeHost host("PrintScreen");
+    host.file_mistake = mistake;
+    RegisteredHotkeyCell fresh;
+    finish_keys(c.text, fresh, layouts, host);
+    EXPECT_EQ(host.log, c.log) << c.text.value_or("(closed)");
+    EXPECT_FALSE(host.applied.has_value());
+  }
 }
 
 TEST_F(FinishKeys, HotkeyThatDoesNotWorkIsReported) {

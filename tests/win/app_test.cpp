@@ -32,13 +32,13 @@
 #include "win/browser/browser_windows.h"
 #include "win/hotkey/hotkey.h"
 #include "win/keys/keys.h"
+#include "win/languages/languages.h"
 #include "win/preferences/preferences.h"
 #include "win/record/record.h"
 #include "win/shell/autostart.h"
 #include "win/shell/open.h"
 #include "win/shell/paths.h"
 #include "win/stubs/stub_calls.h"
-#include "win/stubs/test_switches.h"
 #include "win/tray/tray_icon.h"
 #include "win/webview/environment.h"
 
@@ -71,6 +71,15 @@ HRESULT record_folder_request(PCIDLIST_ABSOLUTE item) {
   return S_OK;
 }
 HRESULT refuse_folder_request(PCIDLIST_ABSOLUTE) { return E_FAIL; }
+
+// The fake in place of WebView2; the previous factory is handed back.
+EnvironmentFactory use_fake(test::FakeWebView2& fake) {
+  return set_environment_factory(
+      [&fake](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
+              wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+        return fake.create_environment(nullptr, data, options, handler);
+      });
+}
 
 // Whether the test's stand-in for the recorder has a recording to stop.
 bool recording_runs = false;
@@ -109,7 +118,6 @@ class MainWindow : public ::testing::Test {
     clear_stub_calls();
     recording_runs = false;
     previous_stop_ = set_stop_action(stop_test_recording);
-    set_languages_window_open_for_tests(false);
     // The capture is the editor's; here only that it was asked for counts.
     previous_capture_ = set_capture_action([] { record_stub_call("start_capture()"); });
   }
@@ -155,26 +163,43 @@ TEST_F(MainWindow, TheHotkeyAndALeftClickCaptureOnlyWhenNoRecordingRan) {
 }
 
 TEST_F(MainWindow, OpenLanguagesWaitsForTheChooserAndTheKeysWindow) {
+  // A real chooser and keys window on the fake WebView2, each open until it is closed.
+  FakeEnvironment environment;
+  test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
   const struct {
     bool languages_open;
     bool keys_open;
-    Calls calls;
+    bool opens;
   } cases[] = {
-      {false, false, {"languages_open(true)"}},
-      {true, false, {}},
-      {false, true, {}},
-      {true, true, {}},
+      {false, false, true},
+      {true, false, false},
+      {false, true, false},
+      {true, true, false},
   };
-  // A keys window on the fake WebView2, open while its page comes up.
-  FakeEnvironment environment;
-  test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
   for (const auto& c : cases) {
-    set_languages_window_open_for_tests(c.languages_open);
+    languages_close();
+    keys_close();
+    if (c.languages_open) languages_open(false);
     if (c.keys_open) keys_open(true);
     ASSERT_EQ(keys_window_open(), c.keys_open);
-    EXPECT_EQ(send(AppMessage::kOpenLanguages), c.calls) << c.languages_open << " " << c.keys_open;
-    keys_close();
+    const HWND before = languages_window();
+    send(AppMessage::kOpenLanguages);
+    const HWND after = languages_window();
+    if (c.opens) {
+      EXPECT_TRUE(after && after != before) << c.languages_open << " " << c.keys_open;
+    } else {
+      EXPECT_EQ(after, before) << c.languages_open << " " << c.keys_open;
+    }
   }
+  // The one opened by the message leads on to the keys window.
+  languages_close();
+  keys_close();
+  send(AppMessage::kOpenLanguages);
+  ASSERT_TRUE(languages_window());
+  SendMessageW(languages_window(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(languages_window_open());
+  EXPECT_TRUE(keys_window_open());
+  keys_close();
   close_all_browser_windows();
   test::pump_messages(50ms);
 }
@@ -267,12 +292,18 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   settings_open();
   const HWND settings = settings_window();
   ASSERT_TRUE(settings);
+  languages_open(true);
+  const HWND chooser = languages_window();
+  ASSERT_TRUE(chooser);
   clear_stub_calls();
   ASSERT_TRUE(DestroyWindow(window_));
   EXPECT_FALSE(IsWindow(settings));  // closed first, then the windows still stubbed here
   EXPECT_EQ(settings_window(), nullptr);
-  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "languages_close()", "invite_close()",
-                                 "stop_recording()", "close_recorded_window()"}));
+  EXPECT_FALSE(IsWindow(chooser));  // and the chain does not go on
+  EXPECT_FALSE(languages_window_open());
+  EXPECT_FALSE(keys_window_open());
+  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "invite_close()", "stop_recording()",
+                                 "close_recorded_window()"}));
   EXPECT_TRUE(fake.controller_closed(*browser));
   EXPECT_FALSE(IsWindow(*browser));
   EXPECT_FALSE(tray_icon_cell().has_value());

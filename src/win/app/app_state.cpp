@@ -51,6 +51,7 @@ void replace_after_reload(std::shared_ptr<const Settings> settings, std::optiona
   update([&](AppState& s) {
     s.settings = std::move(settings);
     s.hotkey = hotkey;
+    s.file_mistake.reset();
   });
 }
 
@@ -61,6 +62,7 @@ void replace_after_apply(std::shared_ptr<const Settings> settings, std::optional
     s.hotkey = hotkey;
     s.applied_mtime = mtime;
     s.seen_mtime = mtime;
+    s.file_mistake.reset();
   });
 }
 
@@ -77,6 +79,15 @@ void set_google_signed_in(SignedIn state) {
   update([&](AppState& s) { s.google_signed_in = state; });
 }
 
+void set_file_mistake(std::string text) {
+  update([&](AppState& s) { s.file_mistake = std::move(text); });
+}
+
+std::optional<std::string> settings_file_mistake() {
+  return read<std::optional<std::string>>([](const AppState& s) { return s.file_mistake; })
+      .value_or(std::nullopt);
+}
+
 std::optional<WatcherSnapshot> watcher_snapshot() {
   return read<WatcherSnapshot>([](const AppState& s) {
     return WatcherSnapshot{s.settings_path, s.applied_mtime, s.seen_mtime};
@@ -84,24 +95,26 @@ std::optional<WatcherSnapshot> watcher_snapshot() {
 }
 
 std::optional<ReloadSnapshot> reload_snapshot() {
-  return read<ReloadSnapshot>(
-      [](const AppState& s) { return ReloadSnapshot{s.settings, s.main_window, s.hotkey}; });
+  return read<ReloadSnapshot>([](const AppState& s) {
+    return ReloadSnapshot{s.settings, s.main_window, s.hotkey};
+  });
 }
 
 std::optional<ApplySnapshot> apply_snapshot() {
   return read<ApplySnapshot>([](const AppState& s) {
-    return ApplySnapshot{s.settings_path, s.settings, s.main_window, s.hotkey};
+    return ApplySnapshot{s.settings_path, s.settings, s.main_window, s.hotkey, s.file_mistake};
   });
 }
 
 std::optional<SyncSnapshot> sync_snapshot() {
-  return read<SyncSnapshot>(
-      [](const AppState& s) { return SyncSnapshot{s.settings_path, s.settings}; });
+  return read<SyncSnapshot>([](const AppState& s) {
+    return SyncSnapshot{s.settings_path, s.settings};
+  });
 }
 
 std::shared_ptr<const Settings> current_settings() {
-  auto settings = read<std::shared_ptr<const Settings>>(
-      [](const AppState& s) { return s.settings; });
+  auto settings =
+      read<std::shared_ptr<const Settings>>([](const AppState& s) { return s.settings; });
   if (settings && *settings) return *settings;
   return std::make_shared<const Settings>(
       Settings::default_for(current_language.load(std::memory_order_relaxed)));
@@ -117,9 +130,9 @@ std::optional<std::filesystem::path> app_state_settings_path() {
 }
 
 std::uint8_t google_signed_in() {
-  return read<std::uint8_t>([](const AppState& s) {
-           return static_cast<std::uint8_t>(s.google_signed_in);
-         }).value_or(static_cast<std::uint8_t>(SignedIn::unknown));
+  return read<std::uint8_t>(
+             [](const AppState& s) { return static_cast<std::uint8_t>(s.google_signed_in); })
+      .value_or(static_cast<std::uint8_t>(SignedIn::unknown));
 }
 
 HWND main_window() { return main_hwnd.load(); }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "hotkey/hotkey.h"
 #include "settings/settings.h"
@@ -27,6 +28,9 @@ struct AppState {
   std::optional<FileTime> applied_mtime;
   std::optional<FileTime> seen_mtime;
   SignedIn google_signed_in = SignedIn::unknown;
+  // Why the file on disk could not be read or parsed (start-up or a reload); cleared when a
+  // reload reads it or the program writes it whole.
+  std::optional<std::string> file_mistake;
 };
 
 // Start-up stores it once; a previous state is dropped.
@@ -44,6 +48,9 @@ void replace_after_apply(std::shared_ptr<const Settings> settings, std::optional
 void replace_after_autostart_sync(std::shared_ptr<const Settings> settings,
                                   std::optional<FileTime> mtime);
 void set_google_signed_in(SignedIn state);
+void set_file_mistake(std::string text);
+// The mistake of the file on disk, none when it reads (also while no state is stored).
+std::optional<std::string> settings_file_mistake();
 
 struct WatcherSnapshot {
   std::filesystem::path settings_path;
@@ -60,6 +67,7 @@ struct ApplySnapshot {
   std::shared_ptr<const Settings> settings;
   HWND main_window = nullptr;
   std::optional<Hotkey> hotkey;
+  std::optional<std::string> file_mistake;
 };
 struct SyncSnapshot {
   std::filesystem::path settings_path;

@@ -195,7 +195,7 @@ Result<void> run() {
   StartupSettings loaded = load_settings(path, guessed, file_was_missing);
   store_app_state(AppState{path, std::nullopt,
                            std::make_shared<const Settings>(std::move(loaded.settings)), *window,
-                           loaded.mtime, loaded.mtime, SignedIn::unknown});
+                           loaded.mtime, loaded.mtime, SignedIn::unknown, loaded.file_mistake});
 
   if (auto overlay = create_overlay_window(GetModuleHandleW(nullptr)); !overlay) {
     return std::unexpected(overlay.error());

@@ -36,7 +36,7 @@ class WinSettingsHost final : public SettingsHost {
     auto s = apply_snapshot();
     if (!s) return std::nullopt;
     return SettingsSnapshot{std::move(s->settings_path), std::move(s->settings), s->main_window,
-                            s->hotkey};
+                            s->hotkey, std::move(s->file_mistake)};
   }
   void set_applied_mtime(std::optional<FileTime> time) override { win::set_applied_mtime(time); }
   void set_seen_mtime(std::optional<FileTime> time) override { win::set_seen_mtime(time); }
@@ -52,6 +52,7 @@ class WinSettingsHost final : public SettingsHost {
                                     std::optional<FileTime> mtime) override {
     win::replace_after_autostart_sync(std::move(settings), mtime);
   }
+  void set_file_mistake(std::string text) override { win::set_file_mistake(std::move(text)); }
   SettingsFiles& files() override { return settings_files(); }
   Language guess_ui_language() override { return win::guess_ui_language(); }
   bool register_hotkey(WindowRef window, const Hotkey& hotkey) override {
@@ -144,5 +145,9 @@ Result<void> apply_settings(Settings settings) {
 }
 
 bool sync_autostart() { return tessivo::sync_autostart(settings_host()); }
+
+void save_language_choice(std::optional<Language> chosen) {
+  tessivo::save_language_choice(settings_host(), chosen);
+}
 
 }  // namespace tessivo::win

@@ -32,5 +32,7 @@ void settings_watcher_tick();
 Result<void> apply_settings(Settings settings);
 // True when the settings in force changed to follow Windows' start-up list.
 bool sync_autostart();
+// The language chooser's end: a choice, or none after a close.
+void save_language_choice(std::optional<Language> chosen);
 
 }  // namespace tessivo::win

@@ -36,6 +36,9 @@ class MainWindowKeysPage final : public KeysPageHost {
   std::optional<std::string> apply_settings(Settings settings) override {
     return hotkey_services::apply_settings(std::move(settings));
   }
+  std::optional<std::string> settings_file_mistake() override {
+    return hotkey_services::settings_file_mistake();
+  }
   void keys_post(const nlohmann::json& message) override { hotkey_services::keys_post(message); }
   void keys_close() override { hotkey_services::keys_close(); }
   HotkeyWindow* main_window() override {

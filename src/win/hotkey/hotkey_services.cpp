@@ -20,6 +20,8 @@ std::optional<std::string> apply_settings(Settings settings) {
   return applied.error().text();
 }
 
+std::optional<std::string> settings_file_mistake() { return win::settings_file_mistake(); }
+
 void notify_error(std::string_view title, std::string_view text) { win::notify_error(title, text); }
 
 void keys_post(const nlohmann::json& message) { win::keys_post(message); }

@@ -27,6 +27,9 @@ std::shared_ptr<const Settings> current_settings();
 // `apply_settings`: nothing on success, else its message.
 std::optional<std::string> apply_settings(Settings settings);
 
+// The application state's `file_mistake`.
+std::optional<std::string> settings_file_mistake();
+
 // `notify_error`: the error balloon, also printed as "title: text".
 void notify_error(std::string_view title, std::string_view text);
 
