@@ -12,7 +12,8 @@ using Queries = BrowserTest;
 
 const IntRect kSelection{100, 100, 300, 200};
 
-std::vector<std::string> posted(const test::FakeWebView2& fake, HWND window) {
+// What went to the page as plain strings (the commands), unlike the JSON messages.
+std::vector<std::string> posted_strings(const test::FakeWebView2& fake, HWND window) {
   std::vector<std::string> out;
   for (const auto& call : fake.calls_named("PostWebMessageAsString")) {
     if (call.window == window) out.push_back(call.detail);
@@ -86,14 +87,14 @@ TEST_F(Queries, StopAndAbortReachTheSpokenQuestionsPageAndAHiddenWindowGoes) {
   store(window, request(QueryKind::Voice), std::string(kAiModeUrl), false, kSelection);
   fake_.raise_dom_content_loaded(window, fake_.navigation_id(window));
   stop_voice_question();
-  EXPECT_EQ(posted(fake_, window), std::vector<std::string>{"stop"});
+  EXPECT_EQ(posted_strings(fake_, window), std::vector<std::string>{"stop"});
   abort_voice_question();
-  EXPECT_EQ(posted(fake_, window), (std::vector<std::string>{"stop", "abort"}));
+  EXPECT_EQ(posted_strings(fake_, window), (std::vector<std::string>{"stop", "abort"}));
   // "ready" sends the remembered command once more.
   fake_.set_source(window, "https://www.google.com/search?udm=50");
   fake_.raise_web_message(window, L"ready");
   fake_.raise_web_message(window, L"ready");
-  EXPECT_EQ(posted(fake_, window), (std::vector<std::string>{"stop", "abort", "abort"}));
+  EXPECT_EQ(posted_strings(fake_, window), (std::vector<std::string>{"stop", "abort", "abort"}));
   EXPECT_TRUE(test::pump_until([&] { return !IsWindow(window); }, 2s));
   EXPECT_TRUE(browser_windows().empty());
 }
