@@ -10,6 +10,7 @@
 
 #include "../support/test_support.h"
 #include "../text/language_scope.h"
+#include "invite/invite_card.h"
 #include "licenses/licenses.h"
 #include "models/model_status.h"
 #include "page_fakes.h"
@@ -120,6 +121,20 @@ TEST(PageFixtures, SettingsPageModels) {
     check_fixture(std::string("settings-models-") + name + ".json",
                   models_message(models_status_object(status)));
   }
+}
+
+// The invitation's speech as the program writes it into the page, as text: in English, German
+// and Arabic, and with markup and a "</script>" in a translation.
+TEST(PageFixtures, InvitationSpeech) {
+  for (const char* language : {"en", "de", "ar"}) {
+    LanguageScope scope(code(language));
+    check_fixture(std::string("invite-speech-") + language + ".json",
+                  {{"speech", current_invite_speech()}});
+  }
+  const json markup = {{"title", "<b>Bold</b></script><script>window.hit = 1</script>"},
+                       {"why", "<img src=x onerror=\"window.hit = 2\">"},
+                       {"signIn", "Sign <i>in</i>"}};
+  check_fixture("invite-speech-markup.json", {{"speech", invite_speech("de", markup, false)}});
 }
 
 TEST(PageFixtures, TextThatIsNotUtf8IsWrittenReplaced) {

@@ -254,7 +254,7 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   EXPECT_FALSE(IsWindow(settings));  // closed first, then the windows still stubbed here
   EXPECT_EQ(settings_window(), nullptr);
   EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "languages_close()", "keys_close()",
-                                 "invite_close()", "stop_recording()", "close_recorded_window()"}));
+                                 "stop_recording()", "close_recorded_window()"}));
   EXPECT_TRUE(fake.controller_closed(*browser));
   EXPECT_FALSE(IsWindow(*browser));
   set_environment_factory(previous_factory);
