@@ -31,7 +31,11 @@ set(TESSIVO_JOIN_LANGUAGES pages/languages.html
   pages/languages/begin.html
   pages/shared/flags.js
   pages/languages/end.html)
-set(TESSIVO_JOINED_PAGES TESSIVO_JOIN_CLIP TESSIVO_JOIN_LANGUAGES)
+set(TESSIVO_JOIN_INVITE pages/invite.html
+  pages/invite/head.html
+  pages/shared/flags.js
+  pages/invite/tail.html)
+set(TESSIVO_JOINED_PAGES TESSIVO_JOIN_CLIP TESSIVO_JOIN_LANGUAGES TESSIVO_JOIN_INVITE)
 
 # tessivo_join_pages(<files-var>): adds the joined pages to the list of files to embed,
 # takes out their own parts, and writes each page at build time.

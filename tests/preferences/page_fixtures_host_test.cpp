@@ -10,6 +10,7 @@
 
 #include "../support/test_support.h"
 #include "../text/language_scope.h"
+#include "invite/invite_card.h"
 #include "keys/keys_page.h"
 #include "licenses/licenses.h"
 #include "models/model_status.h"
@@ -154,6 +155,20 @@ TEST(PageFixtures, KeysPage) {
     check_fixture(std::string("keys-tried-") + t.name + ".json",
                   keys_tried_message(t.hotkey, trial));
   }
+}
+
+// The invitation's speech as the program writes it into the page, as text: in English, German
+// and Arabic, and with markup and a "</script>" in a translation.
+TEST(PageFixtures, InvitationSpeech) {
+  for (const char* language : {"en", "de", "ar"}) {
+    LanguageScope scope(code(language));
+    check_fixture(std::string("invite-speech-") + language + ".json",
+                  {{"speech", current_invite_speech()}});
+  }
+  const json markup = {{"title", "<b>Bold</b></script><script>window.hit = 1</script>"},
+                       {"why", "<img src=x onerror=\"window.hit = 2\">"},
+                       {"signIn", "Sign <i>in</i>"}};
+  check_fixture("invite-speech-markup.json", {{"speech", invite_speech("de", markup, false)}});
 }
 
 TEST(PageFixtures, TextThatIsNotUtf8IsWrittenReplaced) {

@@ -13,7 +13,9 @@
 //                                                  PostMessage to the process's top-level
 //                                                  window of that class
 //   {"command": "window", "class": ...}            logs whether the process has a top-level
-//                                                  window of that class, and its title
+//                                                  window of that class, and its title,
+//                                                  visibility, rectangle, its monitor's work
+//                                                  area and whether it is the foreground one
 // "class" in "new-window", "navigation" and "message" picks the web view of the first window
 // of that class instead of the first web view. The answer is 1 when the command was carried
 // out, 0 otherwise; after a "message" the log says whether the web view's window is still
@@ -135,10 +137,22 @@ LRESULT command(const std::string& text) {
   }
   if (name == "window") {
     const HWND target = own_window(wanted);
-    log({{"event", "window"},
-         {"class", wanted},
-         {"open", target != nullptr},
-         {"title", target ? title_of(target) : ""}});
+    nlohmann::json line = {{"event", "window"},
+                           {"class", wanted},
+                           {"open", target != nullptr},
+                           {"title", target ? title_of(target) : ""}};
+    if (target) {
+      RECT r{};
+      GetWindowRect(target, &r);
+      MONITORINFO info{};
+      info.cbSize = sizeof info;
+      GetMonitorInfoW(MonitorFromWindow(target, MONITOR_DEFAULTTONEAREST), &info);
+      line["visible"] = IsWindowVisible(target) != FALSE;
+      line["foreground"] = GetForegroundWindow() == target;
+      line["rect"] = {r.left, r.top, r.right, r.bottom};
+      line["work"] = {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    }
+    log(line);
     return 1;
   }
   HWND host = nullptr;

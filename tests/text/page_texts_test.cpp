@@ -68,9 +68,10 @@ TEST(SettingsPageTexts, OnlyObjectsGetTheTexts) {
   EXPECT_EQ(out.at("languages"), language_list(0, kLanguageCount));
   ASSERT_EQ(out.at("tools").size(), 8u);
   EXPECT_EQ(out.at("tools")[7].at("key"), "M");
-  // The keys as Arabic keyboards print them, and the key left of 1 from the layout.
+  // The key names of the Arabic keyboards, with the key left of 1 as the layout labels it.
   EXPECT_EQ(out.at("names"), key_names_from(translation_section("clip"), "ذ"));
   EXPECT_EQ(out.at("names").at("~"), "ذ");
+  EXPECT_EQ(out.at("names").at("Space"), "مسافة");
   EXPECT_EQ(out.size(), 7u);
 }
 

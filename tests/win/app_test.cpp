@@ -302,8 +302,7 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   EXPECT_FALSE(IsWindow(chooser));  // and the chain does not go on
   EXPECT_FALSE(languages_window_open());
   EXPECT_FALSE(keys_window_open());
-  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "invite_close()", "stop_recording()",
-                                 "close_recorded_window()"}));
+  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "stop_recording()", "close_recorded_window()"}));
   EXPECT_TRUE(fake.controller_closed(*browser));
   EXPECT_FALSE(IsWindow(*browser));
   EXPECT_FALSE(tray_icon_cell().has_value());

@@ -322,6 +322,16 @@ void PageWindow::post(const nlohmann::json& message) {
   (void)view->PostWebMessageAsJson(text.c_str());
 }
 
+void PageWindow::set_view_visible(bool visible) {
+  if (borrowed_) return;
+  const std::optional<PageController> controller =
+      with_record([](std::optional<Record>& r) -> std::optional<PageController> {
+        if (!r || !r->controller) return std::nullopt;
+        return r->controller;
+      });
+  if (controller) (void)(*controller)->put_IsVisible(visible ? TRUE : FALSE);
+}
+
 void PageWindow::close() {
   std::optional<Record> record =
       with_record([](std::optional<Record>& r) { return std::exchange(r, std::nullopt); });

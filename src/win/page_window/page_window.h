@@ -81,6 +81,8 @@ class PageWindow {
   void close();
   // Posts one object to the page; dropped while no page is set up.
   void post(const nlohmann::json& message);
+  // The view's put_IsVisible; nothing while no page is set up.
+  void set_view_visible(bool visible);
 
   bool is_open() const;
   HWND window() const;  // null when closed

@@ -118,7 +118,8 @@ class Program {
     if (answer !== 1) throw new Error(`no ${windowClass} window took message ${message}${this.report()}`);
   }
 
-  // The program's top-level window of that class: { open, title }.
+  // The program's top-level window of that class: { open, title } and, when open, { visible,
+  // foreground, rect, work } (rectangles as [left, top, right, bottom]).
   async window(windowClass) {
     const { index, log } = await this.command({ command: 'window', class: windowClass });
     return log.slice(0, index).findLast((l) => l.event === 'window' && l.class === windowClass);
