@@ -16,6 +16,7 @@
 #include "../support/win_screen.h"
 #include "fake_loader.h"
 #include "harness.h"
+#include "settings/file_text.h"
 #include "win/base/handles.h"
 #include "win/base/text.h"
 #include "win/webview/environment.h"
@@ -41,6 +42,10 @@ class BrowserProgram : public ::testing::Test {
     // folder is gone the hotkey is the program's.
     const fs::path recordings = box_.temp / "Tessivo" / "recordings";
     fs::create_directories(recordings);
+    // Settings on disk: no first-run chain puts its windows in the way.
+    fs::create_directories(box_.appdata / "Tessivo");
+    write_file(box_.appdata / "Tessivo" / "settings.toml",
+               settings_file_text(Settings::default_for(0)));
     StartOptions options;
     options.environment[L"TESSIVO_FAKE_WEBVIEW_LOG"] = log_path().native();
     auto started = Process::start(program, box_, options);
@@ -137,13 +142,19 @@ TEST_F(BrowserProgram, BesideTheFakeLoaderOneEnvironmentServesAPreWarmedSpareWin
   EXPECT_EQ(calls("CreateCoreWebView2EnvironmentWithOptions").size(), 1u);
 
   // A page's window.open reaches the default browser; a file address opens nothing.
-  ASSERT_TRUE(command({{"command", "new-window"}, {"uri", "https://example.org/popup?from=page"}}));
+  ASSERT_TRUE(command({{"command", "new-window"},
+                       {"class", "Tessivo.browser"},
+                       {"uri", "https://example.org/popup?from=page"}}));
   ASSERT_TRUE(pump_until([&] { return !browser.openings().empty(); }, 20s));
   EXPECT_EQ(browser.openings(), (std::vector<std::string>{"https://example.org/popup?from=page"}));
-  ASSERT_TRUE(command({{"command", "new-window"}, {"uri", "file:///C:/windows/notepad.exe"}}));
+  ASSERT_TRUE(command({{"command", "new-window"},
+                       {"class", "Tessivo.browser"},
+                       {"uri", "file:///C:/windows/notepad.exe"}}));
   // An outside link the user follows: cancelled, and in the default browser.
-  ASSERT_TRUE(
-      command({{"command", "navigation"}, {"uri", "https://example.org/result"}, {"user", true}}));
+  ASSERT_TRUE(command({{"command", "navigation"},
+                       {"class", "Tessivo.browser"},
+                       {"uri", "https://example.org/result"},
+                       {"user", true}}));
   ASSERT_TRUE(pump_until([&] { return browser.openings().size() >= 2; }, 20s));
   pump_for(1s);
   EXPECT_EQ(browser.openings(), (std::vector<std::string>{"https://example.org/popup?from=page",

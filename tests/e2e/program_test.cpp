@@ -92,23 +92,30 @@ TEST_F(Program, AFirstStartWritesTheCommentedEnglishFileAndKeepsRunning) {
   EXPECT_EQ(read_or_none(settings_file(box_)), expected);
 }
 
-TEST_F(Program, ATakenHotkeyIsOnlyPrintedOnAFirstRunAndABalloonLater) {
+TEST_F(Program, ATakenHotkeyIsPrintedAtAFirstStartAndBalloonedOnceTheKeysWindowEnds) {
   // Another program holds the default hotkey.
   ASSERT_TRUE(RegisterHotKey(nullptr, 0xB01, MOD_NOREPEAT, VK_SNAPSHOT));
   const std::string taken = "Another program has taken PrintScreen.";
+  const std::string balloon =
+      "The hotkey doesn't work: " + taken + " A click on the icon takes a screenshot.\n";
+  // A first start only prints it, for the keys window is there to choose others; without
+  // WebView2 that window ends at once, and its end puts the hotkey back or says why not.
   auto first = start();
   ASSERT_TRUE(first && window_);
   ASSERT_TRUE(file_becomes(settings_file_text(Settings::default_for(0))));
+  EXPECT_TRUE(
+      wait_until([&] { return first->error_output().find(balloon) != std::string::npos; }, 20s))
+      << first->error_output();
   close_and_expect_exit_zero(*first);
-  EXPECT_NE(first->error_output().find(taken + "\n"), std::string::npos) << first->error_output();
-  EXPECT_EQ(first->error_output().find("The hotkey doesn't work"), std::string::npos);
+  const std::string said = first->error_output();
+  ASSERT_NE(said.find(taken + "\n"), std::string::npos) << said;
+  EXPECT_LT(said.find(taken + "\n"), said.find(balloon)) << said;
+  EXPECT_EQ(said.find("The hotkey doesn't work"), said.rfind("The hotkey doesn't work")) << said;
 
   StartOptions updated;
   updated.arguments = {L"--updated"};
   auto second = start(updated);
   ASSERT_TRUE(second && window_);
-  const std::string balloon =
-      "The hotkey doesn't work: " + taken + " A click on the icon takes a screenshot.\n";
   EXPECT_TRUE(
       wait_until([&] { return second->error_output().find(balloon) != std::string::npos; }, 20s))
       << second->error_output();

@@ -56,7 +56,9 @@ class QueryWindows : public ::testing::Test {
         (box_.root / "reports.txt").make_preferred().native();
     options.environment[L"TESSIVO_FAKE_WEBVIEW_LOG"] =
         (box_.root / "webview.log").make_preferred().native();
-    auto ready = start_ready_program(folder / "tessivo.exe", box_, options);
+    // Settings on disk: no first-run chain puts its windows over the pattern.
+    auto ready =
+        start_with_settings(folder / "tessivo.exe", box_, Settings::default_for(0), options);
     ASSERT_TRUE(ready) << ready.error().text();
     program_ = std::move(ready->process);
     main_ = ready->main;

@@ -14,6 +14,7 @@
 #include "settings/file_text.h"
 #include "win/app/app_state.h"
 #include "win/base/text.h"
+#include "win/keys/keys.h"
 #include "win/shell/ui_language.h"
 
 namespace tessivo::win {
@@ -34,6 +35,7 @@ class Languages : public BrowserTest {
   }
   void TearDown() override {
     languages_close();
+    keys_close();
     drop_app_state();
     BrowserTest::TearDown();
   }
@@ -55,8 +57,17 @@ class Languages : public BrowserTest {
     }
     return out;
   }
-  static Calls keys(bool onboarding) {
-    return {onboarding ? "keys_open(true)" : "keys_open(false)"};
+  // The chain went on with the flag: with it the keys window opened (on a fake that fails it
+  // ends at once, into the guide); without it neither the keys window nor the guide.
+  void expect_keys_followed(bool onboarding, const std::string& context) {
+    const Calls calls = stub_calls();
+    const bool guide = std::find(calls.begin(), calls.end(), "guide_open()") != calls.end();
+    if (onboarding) {
+      EXPECT_TRUE(keys_window_open() || guide) << context;
+    } else {
+      EXPECT_FALSE(keys_window_open() || guide) << context;
+    }
+    keys_close();
   }
 
   test::LanguageScope language_{0};
@@ -138,8 +149,8 @@ TEST_F(Languages, EveryEndGoesOnToTheKeysWithTheFlagAndWritesTheFile) {
       EXPECT_FALSE(languages_window_open()) << e.name;
       EXPECT_TRUE(fake_.controller_closed(window)) << e.name;
       // The write refreshes the guide, then the chain goes on.
-      EXPECT_EQ(stub_calls(), (Calls{"guide_refresh()", keys(onboarding)[0]}))
-          << e.name << " " << onboarding;
+      EXPECT_EQ(stub_calls().front(), "guide_refresh()") << e.name << " " << onboarding;
+      expect_keys_followed(onboarding, e.name);
       const std::string text = test::read_file(file_);
       EXPECT_NE(text.find(e.language ? "language = \"de\"" : "language = \"auto\""),
                 std::string::npos)
@@ -171,7 +182,7 @@ TEST_F(Languages, EveryFailureClosesSilentlyAndGoesOnWithTheFlag) {
       // (The spare browser window may report its own failure of the same slot.)
       EXPECT_EQ(said.find("language"), std::string::npos) << slot << ": " << said;
       EXPECT_FALSE(languages_window_open()) << slot;
-      EXPECT_EQ(stub_calls(), keys(onboarding)) << slot << " " << onboarding;
+      expect_keys_followed(onboarding, slot);
     }
     fake_.clear_failures();
     fake_.fail_later("CreateCoreWebView2Controller", E_FAIL);
@@ -179,7 +190,7 @@ TEST_F(Languages, EveryFailureClosesSilentlyAndGoesOnWithTheFlag) {
     languages_open(onboarding);
     settle();
     EXPECT_FALSE(languages_window_open());
-    EXPECT_EQ(stub_calls(), keys(onboarding)) << "controller later " << onboarding;
+    expect_keys_followed(onboarding, "controller later");
   }
 }
 
@@ -193,7 +204,7 @@ TEST_F(Languages, WithoutWebView2ItClosesAtOnceSilentlyAndGoesOnWithTheFlag) {
     });
     EXPECT_EQ(said.find("language"), std::string::npos) << said;
     EXPECT_FALSE(languages_window_open());
-    EXPECT_EQ(stub_calls(), keys(onboarding));
+    expect_keys_followed(onboarding, "no WebView2");
   }
 }
 
