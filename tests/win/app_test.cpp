@@ -32,6 +32,7 @@
 #include "win/hotkey/hotkey.h"
 #include "win/preferences/preferences.h"
 #include "win/record/record.h"
+#include "win/recorded/recorded.h"
 #include "win/shell/autostart.h"
 #include "win/shell/open.h"
 #include "win/shell/paths.h"
@@ -176,11 +177,22 @@ TEST_F(MainWindow, TheWorkerReportsGoToTheirHandlers) {
   std::string out = error_stream_of(
       [&] { EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, LPARAM(failed.release())), Calls{}); });
   EXPECT_EQ(out, "The recording stopped: The disk is full.\n");
+  test::FakeWebView2 fake;
+  const EnvironmentFactory previous_factory = set_environment_factory(
+      [&](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
+          wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+        return fake.create_environment(nullptr, data, options, handler);
+      });
+  test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
+  const Recording recording{
+      temp_.dir / L"r" / L"recording.mp4", std::nullopt, "GDI", 2, 60, 100, 50};
   auto recorded = std::make_unique<RecordingEvent>();
-  recorded->result = Recording{L"C:\\r\\recording.mp4", std::nullopt, "GDI", 2, 60, 100, 50};
+  recorded->result = recording;
   recorded->shared = std::make_shared<RecordingShared>(false);
-  EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, LPARAM(recorded.release())),
-            Calls{"open_recorded_window(C:\\r\\recording.mp4 GDI 60 100x50 no voice)"});
+  EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, LPARAM(recorded.release())), Calls{});
+  EXPECT_EQ(recorded_window_recording(), std::optional(recording));
+  close_recorded_window();
+  set_environment_factory(previous_factory);
   // Messages of other windows' numbers are left to the default procedure.
   EXPECT_EQ(send(WM_APP + 2), Calls{});
 }
@@ -249,12 +261,17 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   settings_open();
   const HWND settings = settings_window();
   ASSERT_TRUE(settings);
+  open_recorded_window(
+      Recording{temp_.dir / L"r" / L"recording.mp4", std::nullopt, "GDI", 2, 60, 100, 50});
+  const HWND recorded = recorded_window();
+  ASSERT_TRUE(recorded);
   clear_stub_calls();
   ASSERT_TRUE(DestroyWindow(window_));
+  EXPECT_FALSE(IsWindow(recorded));
   EXPECT_FALSE(IsWindow(settings));  // closed first, then the windows still stubbed here
   EXPECT_EQ(settings_window(), nullptr);
   EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "languages_close()", "keys_close()",
-                                 "invite_close()", "stop_recording()", "close_recorded_window()"}));
+                                 "invite_close()", "stop_recording()"}));
   EXPECT_TRUE(fake.controller_closed(*browser));
   EXPECT_FALSE(IsWindow(*browser));
   set_environment_factory(previous_factory);
