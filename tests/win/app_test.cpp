@@ -119,6 +119,22 @@ class MainWindow : public ::testing::Test {
   StopAction previous_stop_ = nullptr;
 };
 
+// The fake WebView2 in place of the environment for one test, the browser profile under `dir`.
+struct FakeEnvironment {
+  explicit FakeEnvironment(const fs::path& dir)
+      : previous(set_environment_factory(
+            [this](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
+                   wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+              return fake.create_environment(nullptr, data, options, handler);
+            })),
+        local(L"LOCALAPPDATA", dir.native()) {}
+  ~FakeEnvironment() { set_environment_factory(previous); }
+
+  test::FakeWebView2 fake;
+  EnvironmentFactory previous;
+  test::ScopedVariable local;
+};
+
 TEST_F(MainWindow, TheHotkeyAndALeftClickCaptureOnlyWhenNoRecordingRan) {
   const struct {
     const char* name;
@@ -177,13 +193,7 @@ TEST_F(MainWindow, TheWorkerReportsGoToTheirHandlers) {
   std::string out = error_stream_of(
       [&] { EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, LPARAM(failed.release())), Calls{}); });
   EXPECT_EQ(out, "The recording stopped: The disk is full.\n");
-  test::FakeWebView2 fake;
-  const EnvironmentFactory previous_factory = set_environment_factory(
-      [&](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
-          wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-        return fake.create_environment(nullptr, data, options, handler);
-      });
-  test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
+  FakeEnvironment environment(temp_.dir);
   const Recording recording{
       temp_.dir / L"r" / L"recording.mp4", std::nullopt, "GDI", 2, 60, 100, 50};
   auto recorded = std::make_unique<RecordingEvent>();
@@ -192,7 +202,6 @@ TEST_F(MainWindow, TheWorkerReportsGoToTheirHandlers) {
   EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, LPARAM(recorded.release())), Calls{});
   EXPECT_EQ(recorded_window_recording(), std::optional(recording));
   close_recorded_window();
-  set_environment_factory(previous_factory);
   // Messages of other windows' numbers are left to the default procedure.
   EXPECT_EQ(send(WM_APP + 2), Calls{});
 }
@@ -246,13 +255,8 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   ASSERT_TRUE(register_hotkey(window_, hotkey));
   recording_runs = true;
   // A browser window on the fake WebView2, which the end closes with its controller.
-  test::FakeWebView2 fake;
-  const EnvironmentFactory previous_factory = set_environment_factory(
-      [&](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
-          wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-        return fake.create_environment(nullptr, data, options, handler);
-      });
-  test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
+  FakeEnvironment environment(temp_.dir);
+  test::FakeWebView2& fake = environment.fake;
   const auto browser = create_browser_window(false);
   ASSERT_TRUE(browser) << browser.error().text();
   for (int i = 0; i < 500 && !fake.has_web_view(*browser); ++i) test::pump_messages(20ms);
@@ -274,7 +278,6 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
                                  "invite_close()", "stop_recording()"}));
   EXPECT_TRUE(fake.controller_closed(*browser));
   EXPECT_FALSE(IsWindow(*browser));
-  set_environment_factory(previous_factory);
   EXPECT_FALSE(tray_icon_cell().has_value());
   EXPECT_FALSE(registered_hotkey_cell().has_value());
   EXPECT_FALSE(fs::exists(temp_folder() / "query-1.html"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,19 @@ class BrowserTest : public ::testing::Test {
     set_browser_clock(previous_clock_);
   }
 
+  // The page's messages posted to the window, parsed.
+  std::vector<nlohmann::json> posted(HWND window) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& call : fake_.calls_named("PostWebMessageAsJson")) {
+      if (call.window == window) out.push_back(nlohmann::json::parse(call.detail));
+    }
+    return out;
+  }
+  std::vector<std::string> posted_types(HWND window) const {
+    std::vector<std::string> out;
+    for (const auto& m : posted(window)) out.push_back(m.value("type", "?"));
+    return out;
+  }
   // Lets every delivery of the fake arrive, the ones they cause included.
   void settle() {
     for (int quiet = 0; quiet < 3;) {

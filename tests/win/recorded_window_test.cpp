@@ -119,18 +119,6 @@ class RecordedWindow : public BrowserTest {
     EXPECT_NE(window, nullptr);
     return window;
   }
-  std::vector<json> posted(HWND window) const {
-    std::vector<json> out;
-    for (const auto& call : fake_.calls_named("PostWebMessageAsJson")) {
-      if (call.window == window) out.push_back(json::parse(call.detail));
-    }
-    return out;
-  }
-  std::vector<std::string> posted_types(HWND window) const {
-    std::vector<std::string> out;
-    for (const auto& m : posted(window)) out.push_back(m.value("type", "?"));
-    return out;
-  }
   void page_says(HWND window, const json& message) {
     fake_.raise_web_message(window, wide(message.dump()));
   }

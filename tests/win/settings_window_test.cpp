@@ -42,19 +42,6 @@ class SettingsWindow : public BrowserTest {
     if (!keep_calls) fake_.clear_calls();
     return window;
   }
-  // The page's messages posted to the window, parsed.
-  std::vector<json> posted(HWND window) const {
-    std::vector<json> out;
-    for (const auto& call : fake_.calls_named("PostWebMessageAsJson")) {
-      if (call.window == window) out.push_back(json::parse(call.detail));
-    }
-    return out;
-  }
-  std::vector<std::string> posted_types(HWND window) const {
-    std::vector<std::string> out;
-    for (const auto& m : posted(window)) out.push_back(m.value("type", "?"));
-    return out;
-  }
   void page_says(HWND window, const std::string& text,
                  std::optional<std::string> source = std::nullopt) {
     const std::wstring units = wide(text);
