@@ -80,6 +80,14 @@ std::vector<fs::path> entries(const fs::path& dir) {
   return out;
 }
 
+// The message box `owner` shows, among those of every program.
+HWND owned_box(HWND owner) {
+  for (HWND box = nullptr; (box = FindWindowExW(nullptr, box, L"#32770", nullptr));) {
+    if (GetWindow(box, GW_OWNER) == owner) return box;
+  }
+  return nullptr;
+}
+
 class Record : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -213,8 +221,8 @@ class Record : public ::testing::Test {
     HWND box = nullptr;
     pump_until(
         [&] {
-          box = FindWindowW(L"#32770", nullptr);
-          return box && GetWindow(box, GW_OWNER) == window;
+          box = owned_box(window);
+          return box != nullptr;
         },
         10s);
     if (!box) return "(no question)";

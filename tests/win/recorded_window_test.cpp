@@ -60,14 +60,22 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return out;
 }
 
+// The message box `owner` shows, among those of every program.
+HWND owned_box(HWND owner) {
+  for (HWND box = nullptr; (box = FindWindowExW(nullptr, box, L"#32770", nullptr));) {
+    if (GetWindow(box, GW_OWNER) == owner) return box;
+  }
+  return nullptr;
+}
+
 // Clicks a button of the message box that `owner` shows, from a thread of its own.
 class Answerer {
  public:
   Answerer(HWND owner, int button)
       : thread_([this, owner, button] {
           for (int i = 0; i < 500 && !stop_; ++i) {
-            HWND box = FindWindowW(L"#32770", nullptr);
-            if (box && GetWindow(box, GW_OWNER) == owner) {
+            HWND box = owned_box(owner);
+            if (box) {
               wchar_t text[128] = L"";
               GetDlgItemTextW(box, 0xFFFF, text, 128);
               seen_ = narrow(text);
