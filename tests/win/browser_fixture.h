@@ -51,7 +51,7 @@ class BrowserTest : public ::testing::Test {
   }
 
   // The page's messages posted to the window, parsed.
-  std::vector<nlohmann::json> posted(HWND window) const {
+  std::vector<nlohmann::json> page_messages(HWND window) const {
     std::vector<nlohmann::json> out;
     for (const auto& call : fake_.calls_named("PostWebMessageAsJson")) {
       if (call.window == window) out.push_back(nlohmann::json::parse(call.detail));
@@ -60,7 +60,7 @@ class BrowserTest : public ::testing::Test {
   }
   std::vector<std::string> posted_types(HWND window) const {
     std::vector<std::string> out;
-    for (const auto& m : posted(window)) out.push_back(m.value("type", "?"));
+    for (const auto& m : page_messages(window)) out.push_back(m.value("type", "?"));
     return out;
   }
   // Lets every delivery of the fake arrive, the ones they cause included.

@@ -192,9 +192,9 @@ TEST_F(RecordedWindow, OpensSizedByTheVideoWithItsFolderMappedBeforeTheMessages)
   }
 
   page_says(window, {{"type", "ready"}});
-  ASSERT_EQ(posted(window).size(), 1u);
-  EXPECT_EQ(posted(window)[0], recorded_init_message(recording));
-  EXPECT_EQ(posted(window)[0]["url"], "https://recording.tessivo.example/recording.mp4");
+  ASSERT_EQ(page_messages(window).size(), 1u);
+  EXPECT_EQ(page_messages(window)[0], recorded_init_message(recording));
+  EXPECT_EQ(page_messages(window)[0]["url"], "https://recording.tessivo.example/recording.mp4");
 }
 
 TEST_F(RecordedWindow, TheMappingRefusedClosesTheWindowAndDeletesTheFolder) {
@@ -225,7 +225,7 @@ TEST_F(RecordedWindow, ReportsOfAnOlderGenerationAreDroppedAndTheirFileDeleted) 
   PostMessageW(window, kExportProgress, 2, 77);
   test::pump_for(200ms);
   EXPECT_FALSE(fs::exists(late));
-  EXPECT_EQ(posted(window), (std::vector<json>{{{"type", "progress"}, {"percent", 77}}}));
+  EXPECT_EQ(page_messages(window), (std::vector<json>{{{"type", "progress"}, {"percent", 77}}}));
 }
 
 TEST_F(RecordedWindow, ThreeQuickPreparesLeaveOnlyTheLastExport) {
@@ -235,7 +235,7 @@ TEST_F(RecordedWindow, ThreeQuickPreparesLeaveOnlyTheLastExport) {
   ASSERT_TRUE(page_got(window, "prepared"));
   test::pump_for(500ms);  // the cancelled ones' results too
   std::vector<json> ends;
-  for (const auto& m : posted(window)) {
+  for (const auto& m : page_messages(window)) {
     if (m["type"] != "progress") ends.push_back(m);
   }
   ASSERT_EQ(ends.size(), 1u);
