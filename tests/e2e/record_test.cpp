@@ -219,15 +219,15 @@ class Record : public ::testing::Test {
   std::string answer_closing(HWND window, int button) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     HWND box = nullptr;
+    wchar_t text[128] = L"";
     pump_until(
         [&] {
           box = owned_box(window);
-          return box != nullptr;
+          // Once its text is there: a box still being made has none yet.
+          return box && GetDlgItemTextW(box, 0xFFFF, text, 128) > 0;
         },
         10s);
     if (!box) return "(no question)";
-    wchar_t text[128] = L"";
-    GetDlgItemTextW(box, 0xFFFF, text, 128);
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(box, button)));
     return win::narrow(text);
   }

@@ -75,9 +75,9 @@ class Answerer {
       : thread_([this, owner, button] {
           for (int i = 0; i < 500 && !stop_; ++i) {
             HWND box = owned_box(owner);
-            if (box) {
-              wchar_t text[128] = L"";
-              GetDlgItemTextW(box, 0xFFFF, text, 128);
+            wchar_t text[128] = L"";
+            // Once its text is there: a box still being made has none yet.
+            if (box && GetDlgItemTextW(box, 0xFFFF, text, 128) > 0) {
               seen_ = narrow(text);
               PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                            LPARAM(GetDlgItem(box, button)));
