@@ -22,14 +22,14 @@ namespace tessivo::e2e {
 inline const std::filesystem::path kFakeLoader =
     std::filesystem::path(TESSIVO_TOOLS_DIR) / "fake-webview" / "WebView2Loader.dll";
 
-// tessivo.exe copied into the sandbox's "program" folder, with the fake loader beside it when
-// asked.
-inline std::filesystem::path copy_program(const Sandbox& box, bool with_loader) {
+// tessivo.exe (or another build of the program) copied into the sandbox's "program" folder as
+// tessivo.exe, with the fake loader beside it when asked.
+inline std::filesystem::path copy_program(const Sandbox& box, bool with_loader,
+                                          const std::filesystem::path& program = TESSIVO_PROGRAM) {
   namespace fs = std::filesystem;
   const fs::path folder = box.root / "program";
   fs::create_directories(folder);
-  fs::copy_file(fs::path(TESSIVO_PROGRAM), folder / "tessivo.exe",
-                fs::copy_options::overwrite_existing);
+  fs::copy_file(program, folder / "tessivo.exe", fs::copy_options::overwrite_existing);
   if (with_loader) {
     fs::copy_file(kFakeLoader, folder / "WebView2Loader.dll", fs::copy_options::overwrite_existing);
   }

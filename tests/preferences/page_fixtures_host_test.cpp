@@ -1,13 +1,12 @@
-// The native side's messages as the pages' own tests receive them: each is built here by the
-// cores that build it in the program and kept in tests/pages/fixtures/. A message that no
-// longer equals its file is written there anew and the test fails, so that the change is
-// looked at and committed with the pages it concerns.
+// The settings page's messages as its own tests receive them, each built here by the cores
+// that build it in the program (tests/support/page_fixture.h).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "../support/page_fixture.h"
 #include "../support/test_support.h"
 #include "../text/language_scope.h"
 #include "invite/invite_card.h"
@@ -44,15 +43,11 @@ json pin_version(json value) {
 }
 
 std::string fixture_text(const json& message) {
-  return pin_version(message).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return test::page_fixture_text(pin_version(message));
 }
 
 void check_fixture(const std::string& name, const json& message) {
-  const std::filesystem::path file = test::source_path("tests/pages/fixtures/" + name);
-  const std::string wanted = fixture_text(message);
-  if (test::read_file(file) == wanted) return;
-  test::write_file(file, wanted);
-  ADD_FAILURE() << file << " changed and was written anew: look at the difference and commit it";
+  test::check_page_fixture(name, pin_version(message));
 }
 
 // The updater's state as the settings page sees it.

@@ -35,6 +35,7 @@
 #include "win/languages/languages.h"
 #include "win/preferences/preferences.h"
 #include "win/record/record.h"
+#include "win/recorded/recorded.h"
 #include "win/shell/autostart.h"
 #include "win/shell/open.h"
 #include "win/shell/paths.h"
@@ -96,19 +97,6 @@ struct PrivateTemp {
 };
 
 // The fake WebView2 in place of the environment factory while the value lives.
-struct FakeEnvironment {
-  test::FakeWebView2 fake;
-  EnvironmentFactory previous = set_environment_factory(
-      [this](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
-             wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-        return fake.create_environment(nullptr, data, options, handler);
-      });
-  FakeEnvironment() = default;
-  FakeEnvironment(const FakeEnvironment&) = delete;
-  FakeEnvironment& operator=(const FakeEnvironment&) = delete;
-  ~FakeEnvironment() { set_environment_factory(previous); }
-};
-
 class MainWindow : public ::testing::Test {
  protected:
   PrivateTemp temp_;
@@ -141,6 +129,22 @@ class MainWindow : public ::testing::Test {
   StopAction previous_stop_ = nullptr;
 };
 
+// The fake WebView2 in place of the environment for one test, the browser profile under `dir`.
+struct FakeEnvironment {
+  explicit FakeEnvironment(const fs::path& dir)
+      : previous(set_environment_factory(
+            [this](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
+                   wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+              return fake.create_environment(nullptr, data, options, handler);
+            })),
+        local(L"LOCALAPPDATA", dir.native()) {}
+  ~FakeEnvironment() { set_environment_factory(previous); }
+
+  test::FakeWebView2 fake;
+  EnvironmentFactory previous;
+  test::ScopedVariable local;
+};
+
 TEST_F(MainWindow, TheHotkeyAndALeftClickCaptureOnlyWhenNoRecordingRan) {
   const struct {
     const char* name;
@@ -164,8 +168,7 @@ TEST_F(MainWindow, TheHotkeyAndALeftClickCaptureOnlyWhenNoRecordingRan) {
 
 TEST_F(MainWindow, OpenLanguagesWaitsForTheChooserAndTheKeysWindow) {
   // A real chooser and keys window on the fake WebView2, each open until it is closed.
-  FakeEnvironment environment;
-  test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
+  FakeEnvironment environment(temp_.dir);
   const struct {
     bool languages_open;
     bool keys_open;
@@ -223,11 +226,15 @@ TEST_F(MainWindow, TheWorkerReportsGoToTheirHandlers) {
   std::string out = error_stream_of(
       [&] { EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, LPARAM(failed.release())), Calls{}); });
   EXPECT_EQ(out, "The recording stopped: The disk is full.\n");
+  FakeEnvironment environment(temp_.dir);
+  const Recording recording{
+      temp_.dir / L"r" / L"recording.mp4", std::nullopt, "GDI", 2, 60, 100, 50};
   auto recorded = std::make_unique<RecordingEvent>();
-  recorded->result = Recording{L"C:\\r\\recording.mp4", std::nullopt, "GDI", 2, 60, 100, 50};
+  recorded->result = recording;
   recorded->shared = std::make_shared<RecordingShared>(false);
-  EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, LPARAM(recorded.release())),
-            Calls{"open_recorded_window(C:\\r\\recording.mp4 GDI 60 100x50 no voice)"});
+  EXPECT_EQ(send(AppMessage::kRecordingEvent, 0, LPARAM(recorded.release())), Calls{});
+  EXPECT_EQ(recorded_window_recording(), std::optional(recording));
+  close_recorded_window();
   // Messages of other windows' numbers are left to the default procedure.
   EXPECT_EQ(send(WM_APP + 2), Calls{});
 }
@@ -281,9 +288,8 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   ASSERT_TRUE(register_hotkey(window_, hotkey));
   recording_runs = true;
   // A browser window on the fake WebView2, which the end closes with its controller.
-  FakeEnvironment environment;
+  FakeEnvironment environment(temp_.dir);
   test::FakeWebView2& fake = environment.fake;
-  test::ScopedVariable local(L"LOCALAPPDATA", temp_.dir.native());
   const auto browser = create_browser_window(false);
   ASSERT_TRUE(browser) << browser.error().text();
   for (int i = 0; i < 500 && !fake.has_web_view(*browser); ++i) test::pump_messages(20ms);
@@ -295,14 +301,19 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   languages_open(true);
   const HWND chooser = languages_window();
   ASSERT_TRUE(chooser);
+  open_recorded_window(
+      Recording{temp_.dir / L"r" / L"recording.mp4", std::nullopt, "GDI", 2, 60, 100, 50});
+  const HWND recorded = recorded_window();
+  ASSERT_TRUE(recorded);
   clear_stub_calls();
   ASSERT_TRUE(DestroyWindow(window_));
+  EXPECT_FALSE(IsWindow(recorded));
   EXPECT_FALSE(IsWindow(settings));  // closed first, then the windows still stubbed here
   EXPECT_EQ(settings_window(), nullptr);
   EXPECT_FALSE(IsWindow(chooser));  // and the chain does not go on
   EXPECT_FALSE(languages_window_open());
   EXPECT_FALSE(keys_window_open());
-  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "stop_recording()", "close_recorded_window()"}));
+  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "stop_recording()"}));
   EXPECT_TRUE(fake.controller_closed(*browser));
   EXPECT_FALSE(IsWindow(*browser));
   EXPECT_FALSE(tray_icon_cell().has_value());

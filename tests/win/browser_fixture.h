@@ -50,6 +50,19 @@ class BrowserTest : public ::testing::Test {
     set_browser_clock(previous_clock_);
   }
 
+  // The page's messages posted to the window, parsed.
+  std::vector<nlohmann::json> page_messages(HWND window) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& call : fake_.calls_named("PostWebMessageAsJson")) {
+      if (call.window == window) out.push_back(nlohmann::json::parse(call.detail));
+    }
+    return out;
+  }
+  std::vector<std::string> posted_types(HWND window) const {
+    std::vector<std::string> out;
+    for (const auto& m : page_messages(window)) out.push_back(m.value("type", "?"));
+    return out;
+  }
   // Lets every delivery of the fake arrive, the ones they cause included.
   void settle() {
     for (int quiet = 0; quiet < 3;) {
@@ -82,14 +95,6 @@ class BrowserTest : public ::testing::Test {
     EXPECT_TRUE(made) << (made ? "" : made.error().text());
     settle();
     return made ? *made : nullptr;
-  }
-  // The messages posted to the page of a page window, parsed.
-  std::vector<nlohmann::json> posted(HWND window) const {
-    std::vector<nlohmann::json> out;
-    for (const auto& call : fake_.calls_named("PostWebMessageAsJson")) {
-      if (call.window == window) out.push_back(nlohmann::json::parse(call.detail));
-    }
-    return out;
   }
   std::size_t count(std::string_view call) const { return fake_.calls_named(call).size(); }
   std::vector<std::string> navigations(HWND window) const {

@@ -176,7 +176,7 @@ class KeysWindow : public BrowserTest {
   std::vector<json> answer(HWND window, const std::string& text) {
     fake_.clear_calls();
     fake_.raise_web_message(window, wide(text), std::nullopt);
-    return posted(window);
+    return page_messages(window);
   }
   bool free_for_others(UINT modifiers, UINT vk) {
     if (!RegisterHotKey(other_.get(), 7, modifiers | kNoRepeat, vk)) return false;

@@ -50,13 +50,6 @@ class Languages : public BrowserTest {
   void page_says(HWND window, const std::string& text) {
     fake_.raise_web_message(window, wide(text));
   }
-  std::vector<json> posted(HWND window) const {
-    std::vector<json> out;
-    for (const auto& call : fake_.calls_named("PostWebMessageAsJson")) {
-      if (call.window == window) out.push_back(json::parse(call.detail));
-    }
-    return out;
-  }
   // The chain went on with the flag: with it the keys window opened (on a fake that fails it
   // ends at once, into the guide); without it neither the keys window nor the guide.
   void expect_keys_followed(bool onboarding, const std::string& context) {
@@ -117,10 +110,10 @@ TEST_F(Languages, OpensCentredWithItsPageAndAnswersReadyWithInit) {
   // Not JSON, no type, an unknown type: nothing. "ready": the init message.
   for (const char* ignored : {"{", "[]", R"({"type": 1})", R"({"type": "size"})"})
     page_says(window, ignored);
-  EXPECT_TRUE(posted(window).empty());
+  EXPECT_TRUE(page_messages(window).empty());
   page_says(window, R"({"type": "ready"})");
-  EXPECT_EQ(posted(window), std::vector<json>{languages_init_message(current_language.load(),
-                                                                     guess_ui_language())});
+  EXPECT_EQ(page_messages(window), std::vector<json>{languages_init_message(current_language.load(),
+                                                                            guess_ui_language())});
   EXPECT_EQ(stub_calls(), Calls{});
   EXPECT_TRUE(IsWindow(window));
 }

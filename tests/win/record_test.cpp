@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../e2e/pattern_window.h"
+#include "../support/fake_webview.h"
 #include "../support/test_support.h"
 #include "../support/video_tools.h"
 #include "../support/win_screen.h"
@@ -29,8 +30,10 @@
 #include "win/app/main_window.h"
 #include "win/base/text.h"
 #include "win/grab/duplication.h"
+#include "win/recorded/recorded.h"
 #include "win/shell/paths.h"
 #include "win/stubs/stub_calls.h"
+#include "win/webview/environment.h"
 
 namespace tessivo::win {
 namespace {
@@ -140,26 +143,33 @@ class RecordTest : public ::testing::Test {
     ASSERT_TRUE(main_);
     set_main_window(main_.get());
     previous_capture_ = set_capture_action([] {});
+    // The recorded window opens on the fake WebView2 and keeps the recording until it closes.
+    previous_factory_ = set_environment_factory(
+        [this](const wchar_t* data, wv2::ICoreWebView2EnvironmentOptions* options,
+               wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+          return fake_.create_environment(nullptr, data, options, handler);
+        });
     clear_stub_calls();
     SetCursorPos(1900, 1060);
   }
   void TearDown() override {
     stop_recording();
     wait_for_report(10s);
+    close_recorded_window();
+    set_environment_factory(previous_factory_);
     set_capture_action(previous_capture_);
     set_main_window(nullptr);
     main_.reset();
     pump();
   }
   // Serves the windows until the recording thread's report reached the main window.
-  std::string wait_for_report(std::chrono::milliseconds timeout) {
-    std::string opened;
+  // The recording the recorded window opened on, if any.
+  std::optional<Recording> wait_for_report(std::chrono::milliseconds timeout) {
+    std::optional<Recording> opened;
     pump_until(
         [&] {
-          for (const auto& call : stub_calls()) {
-            if (call.rfind("open_recorded_window(", 0) == 0) opened = call;
-          }
-          return !opened.empty() || (!find(kPanel) && folders_in(recordings_dir()).empty());
+          opened = recorded_window_recording();
+          return opened || (!find(kPanel) && folders_in(recordings_dir()).empty());
         },
         timeout);
     return opened;
@@ -174,6 +184,9 @@ class RecordTest : public ::testing::Test {
   ScopedVariable temp_{L"TEMP", temp_dir_.native()};
   UniqueWindow main_;
   CaptureAction previous_capture_ = nullptr;
+  test::FakeWebView2 fake_;
+  EnvironmentFactory previous_factory_;
+  ScopedVariable local_{L"LOCALAPPDATA", temp_dir_.native()};
 };
 
 TEST_F(RecordTest, TheWindowsOfARecordingAndItsCountdown) {
@@ -284,9 +297,11 @@ TEST_F(RecordTest, TheWindowsOfARecordingAndItsCountdown) {
   // Stop on the panel ends it: the windows go, the recording is handed on.
   click_at(button_centre(panel, 2));
   EXPECT_FALSE(IsWindow(frame) || IsWindow(panel_window) || IsWindow(hint));
-  const std::string opened = wait_for_report(10s);
-  EXPECT_NE(opened.find(" GDI "), std::string::npos) << opened;
-  EXPECT_NE(opened.find(" 400x300 "), std::string::npos) << opened;
+  const auto opened = wait_for_report(10s);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->method, "GDI");
+  EXPECT_EQ(opened->width, 400u);
+  EXPECT_EQ(opened->height, 300u);
   EXPECT_FALSE(stop_recording());
 }
 
@@ -303,7 +318,7 @@ TEST_F(RecordTest, StoppedInTheCountdownNothingIsLeft) {
   // Only the set-up's line: no notice.
   EXPECT_EQ(errors,
             "The graphics card doesn't hand the screen over: Not implemented. (0x80004001)\n");
-  for (const auto& call : stub_calls()) EXPECT_EQ(call.find("open_recorded_window"), 0u - 1);
+  EXPECT_EQ(recorded_window(), nullptr);
 }
 
 // The frames of a video, read by ffmpeg as BGRA.
@@ -363,9 +378,10 @@ TEST_F(RecordTest, ARecordingOfThePatternWithItsClickMarks) {
       {"a click on the panel over the region", panel_at(520, 440), {523, 443}, false},
   };
   for (const auto& c : cases) {
-    clear_stub_calls();
+    close_recorded_window();  // the last case's, which would stand over the region
+    pump_for(200ms);
     SetCursorPos(1900, 1060);
-    std::string opened;
+    std::optional<Recording> opened;
     const std::string errors = error_stream_of([&] {
       start_recording(region, c.panel, kMonitor, 1);
       pump_for(4500ms);  // the countdown and a second and a half
@@ -378,16 +394,15 @@ TEST_F(RecordTest, ARecordingOfThePatternWithItsClickMarks) {
     EXPECT_EQ(errors,
               "The graphics card doesn't hand the screen over: Not implemented. (0x80004001)\n")
         << c.name;
-    ASSERT_NE(opened.find(" GDI "), std::string::npos) << c.name << ": " << opened;
-    const std::size_t path_end = opened.find(" GDI ");
-    const fs::path video = wide(opened.substr(std::strlen("open_recorded_window("),
-                                              path_end - std::strlen("open_recorded_window(")));
+    ASSERT_TRUE(opened) << c.name;
+    EXPECT_EQ(opened->method, "GDI") << c.name;
+    const fs::path video = opened->path;
     const std::string probe = run_video_tool(
         VideoTool::Ffprobe, {"-v", "error", "-select_streams", "v:0", "-show_entries",
                              "stream=width,height", "-of", "csv=p=0", tool_path(video)});
     EXPECT_EQ(probe, "400,300\n") << c.name;
     const std::vector<Image> frames = frames_of(video, 400, 300);
-    const int frames_in_name = std::stoi(opened.substr(path_end + 5));
+    const int frames_in_name = int(opened->frames);
     EXPECT_EQ(int(frames.size()), frames_in_name) << c.name;
     // About 30 a second, by the frames' own times.
     std::istringstream times(run_video_tool(

@@ -42,11 +42,6 @@ class SettingsWindow : public BrowserTest {
     if (!keep_calls) fake_.clear_calls();
     return window;
   }
-  std::vector<std::string> posted_types(HWND window) const {
-    std::vector<std::string> out;
-    for (const auto& m : posted(window)) out.push_back(m.value("type", "?"));
-    return out;
-  }
   void page_says(HWND window, const std::string& text,
                  std::optional<std::string> source = std::nullopt) {
     const std::wstring units = wide(text);
@@ -142,7 +137,7 @@ TEST_F(SettingsWindow, ReadyIsAnsweredWithInitAndOnlyThePagesOwnDocumentIsHeard)
   ASSERT_EQ(fake_.source(window), "about:blank");
   page_says(window, R"({"type": "ready"})");
   ASSERT_EQ(posted_types(window), std::vector<std::string>{"init"});
-  const json init = posted(window).front();
+  const json init = page_messages(window).front();
   for (const char* member : {"settings", "defaults", "signedIn", "updates", "models", "file",
                              "defaultFolder", "icons", "version", "language", "texts"}) {
     EXPECT_TRUE(init.contains(member)) << member;
@@ -174,11 +169,11 @@ TEST_F(SettingsWindow, APostBeforeThePageIsUpIsDropped) {
   settle();
   ASSERT_TRUE(fake_.has_web_view(window));
   // Neither was kept for later (the start's own sign-in answer, false, may have come since).
-  for (const auto& m : posted(window))
+  for (const auto& m : page_messages(window))
     EXPECT_EQ(m, (json{{"type", "account"}, {"signedIn", false}}));
   push_account(true);  // now it is up
-  ASSERT_FALSE(posted(window).empty());
-  EXPECT_EQ(posted(window).back(), (json{{"type", "account"}, {"signedIn", true}}));
+  ASSERT_FALSE(page_messages(window).empty());
+  EXPECT_EQ(page_messages(window).back(), (json{{"type", "account"}, {"signedIn", true}}));
 }
 
 TEST_F(SettingsWindow, TheCloseHandshakeAnsweredUnansweredAndRepeated) {
@@ -233,7 +228,7 @@ TEST_F(SettingsWindow, AFailureAtEachStepLeavesTheEmptyWindowWhoseCloseDestroysI
     ASSERT_TRUE(window) << slot;
     EXPECT_NE(said.find("The settings didn't open: "), std::string::npos) << slot << ": " << said;
     EXPECT_TRUE(IsWindow(window)) << slot;
-    EXPECT_TRUE(posted(window).empty()) << slot;
+    EXPECT_TRUE(page_messages(window).empty()) << slot;
     SendMessageW(window, WM_CLOSE, 0, 0);  // no page, no handshake
     EXPECT_FALSE(IsWindow(window)) << slot;
     EXPECT_EQ(settings_window(), nullptr) << slot;
@@ -315,11 +310,11 @@ TEST_F(SettingsWindow, TwoFolderPicksShowOneDialogWhoseChoiceGoesToThePage) {
       PostMessageW(again, WM_COMMAND, IDCANCEL, 0);
     }
   });
-  test::pump_until([&] { return !posted(window).empty(); }, 15s);
+  test::pump_until([&] { return !page_messages(window).empty(); }, 15s);
   test::pump_for(500ms);  // the second message handled meanwhile
   helper.join();
   EXPECT_EQ(dialogs.load(), 1);
-  EXPECT_EQ(posted(window),
+  EXPECT_EQ(page_messages(window),
             (std::vector<json>{{{"type", "folder"}, {"path", narrow(chosen.native())}}}));
 }
 
@@ -335,7 +330,7 @@ TEST_F(SettingsWindow, OpenedAgainAfterAutostartChangedOutsideThePageGetsTheSett
   RegDeleteKeyValueW(HKEY_CURRENT_USER, kRun, L"Tessivo");
   const HWND window = opened();
   settings_open();  // nothing changed: no message
-  EXPECT_TRUE(posted(window).empty());
+  EXPECT_TRUE(page_messages(window).empty());
 
   const std::wstring run = L"\"C:\\Program Files\\Tessivo\\tessivo.exe\"";
   ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kRun, L"Tessivo", REG_SZ, run.c_str(),
@@ -344,8 +339,8 @@ TEST_F(SettingsWindow, OpenedAgainAfterAutostartChangedOutsideThePageGetsTheSett
   settings_open();
   RegDeleteKeyValueW(HKEY_CURRENT_USER, kRun, L"Tessivo");
   EXPECT_EQ(posted_types(window), (std::vector<std::string>{"settings", "updates", "models"}));
-  ASSERT_FALSE(posted(window).empty());
-  EXPECT_EQ(posted(window)[0]["settings"]["autostart"], true);
+  ASSERT_FALSE(page_messages(window).empty());
+  EXPECT_EQ(page_messages(window)[0]["settings"]["autostart"], true);
   EXPECT_TRUE(current_settings()->autostart);
   drop_app_state();
 }

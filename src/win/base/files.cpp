@@ -126,6 +126,29 @@ Result<void> move_over(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+Result<void> move_to_new(const fs::path& from, const fs::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return {};
+  if (name_taken(GetLastError())) return std::unexpected(last_os_error());
+  if (!CopyFileW(from.c_str(), to.c_str(), TRUE)) return std::unexpected(last_os_error());
+  return {};
+}
+
+Result<void> move_replacing(const fs::path& from, const fs::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return {};
+  }
+  auto made = create_temporary_beside(to);
+  if (!made) return std::unexpected(made.error());
+  TemporaryFile temporary(std::move(made->first));
+  made->second.reset();
+  if (!CopyFileW(from.c_str(), temporary.path().c_str(), FALSE)) {
+    return std::unexpected(last_os_error());
+  }
+  if (auto moved = move_over(temporary.path(), to); !moved) return moved;
+  temporary.keep();
+  return {};
+}
+
 std::optional<std::uint64_t> file_length(const fs::path& file) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data) ||

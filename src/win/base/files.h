@@ -40,6 +40,16 @@ Result<void> create_folders(const std::filesystem::path& folder);
 // Renames `from` to `to`, replacing `to`, and returns only once the move is on disk.
 Result<void> move_over(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Moves a file to a name where nothing exists, never writing over anything: a rename, or
+// where that fails (across volumes) a copy that fails when the name is taken. A taken name
+// gives ERROR_ALREADY_EXISTS or ERROR_FILE_EXISTS.
+Result<void> move_to_new(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Moves a file over `to`: a rename replacing it, or where that fails (across volumes) a copy
+// to a new file beside `to` that then replaces it. Any failure leaves `to` whole and no
+// temporary file.
+Result<void> move_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The length of a file (not a folder); none when there is none or it cannot be read.
 std::optional<std::uint64_t> file_length(const std::filesystem::path& file);
 

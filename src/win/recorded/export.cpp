@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <new>
-#include <thread>
 
 #include "gif/gif_export.h"
 #include "video/trim.h"
@@ -91,6 +90,12 @@ ExportResult result_of(const ExportJob& job, ExportOutcome outcome) {
   return {ExportResult::Cancelled{}};
 }
 
+DWORD WINAPI export_thread_body(void* parameter) {
+  std::unique_ptr<ExportJob> job(static_cast<ExportJob*>(parameter));
+  export_recording_thread(std::move(*job));
+  return 0;
+}
+
 }  // namespace
 
 bool ExportHandle::replaced() const {
@@ -155,13 +160,17 @@ void export_recording_thread(ExportJob job) {
   if (SUCCEEDED(com)) CoUninitialize();
 }
 
-bool start_export_thread(ExportJob job) {
+Result<void> start_export_thread(ExportJob job) {
+  std::unique_ptr<ExportJob> boxed;
   try {
-    std::thread(export_recording_thread, std::move(job)).detach();
-    return true;
+    boxed = std::make_unique<ExportJob>(std::move(job));
   } catch (...) {
-    return false;
+    return std::unexpected(os_error(ERROR_NOT_ENOUGH_MEMORY));
   }
+  UniqueHandle thread(CreateThread(nullptr, 0, export_thread_body, boxed.get(), 0, nullptr));
+  if (!thread) return std::unexpected(last_os_error());
+  boxed.release();  // the thread owns it now
+  return {};
 }
 
 }  // namespace tessivo::win

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/error.h"
 #include "recorded/export_types.h"
 
 namespace tessivo::win {
@@ -31,9 +32,9 @@ struct ExportHandle {
 // and then the result is dropped). Nothing thrown leaves it: it becomes Failed.
 void export_recording_thread(ExportJob job);
 
-// Starts the thread and lets it go; false when the system refuses a thread (the job is then
-// dropped and nothing is posted).
-bool start_export_thread(ExportJob job);
+// Starts the thread and lets it go; the system's error when it refuses a thread (the job is
+// then dropped and nothing is posted).
+Result<void> start_export_thread(ExportJob job);
 
 ExportOutcome export_whole_mp4(const ExportHandle& handle, const std::filesystem::path& source,
                                const std::filesystem::path& output);
