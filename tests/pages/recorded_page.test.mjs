@@ -27,7 +27,7 @@ before(async () => {
       '-hide_banner', '-loglevel', 'error', '-y',
       '-f', 'lavfi', '-i', `testsrc2=size=640x360:rate=30:duration=${seconds}`,
       ...(sound ? ['-f', 'lavfi', '-i', `sine=frequency=440:sample_rate=48000:duration=${seconds}`] : []),
-      '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p',
+      '-c:v', 'libx264', '-preset', 'veryfast', '-crf', '32', '-pix_fmt', 'yuv420p',
       ...(sound ? ['-c:a', 'aac', '-ac', '1'] : ['-an']),
       '-movflags', '+faststart', file,
     ]);
@@ -231,10 +231,14 @@ test('a press on a handle without moving asks once; a click on the track seeks w
   await view.page.mouse.click(start.x, start.y);
   assert.deepEqual(prepares(await view.take()).map((m) => [m.from > 3.9, m.to]), [[true, 10.02]]);
 
-  // Inside the kept range it plays from the place clicked, before it from the start of the range.
-  for (const [at, low, high] of [[7, 6.95, 7.6], [1, 3.9, 4.6]]) {
+  // Inside the kept range it plays from the place clicked, before it from the start of the range
+  // (which lies between two ticks of the video's clock: it must not seek there for ever).
+  for (const [at, low, high] of [[7, 6.95, 9], [1, 3.95, 6]]) {
     await view.page.mouse.click(await trackX(view, at), y);
-    await view.page.waitForTimeout(300);
+    await view.page.waitForFunction((l) => {
+      const v = document.getElementById('video');
+      return !v.paused && v.currentTime > l + 0.1;
+    }, low, { timeout: 10_000 });
     const state = await videoState(view);
     assert.equal(state.paused, false, `${at}`);
     assert.ok(state.time >= low && state.time <= high, `${at}: ${state.time}`);
@@ -314,8 +318,17 @@ test('keys by their place, in a Russian layout; buttons; other keys and the cont
     await keys.chord(...chord);
     assert.deepEqual(await view.types(), sent, JSON.stringify(chord));
   }
+  // A held key sends once.
+  await keys.down('Control');
+  await keys.down(S);
+  await keys.down(S, { repeat: true });
+  await keys.up(S);
+  await keys.up('Control');
+  assert.deepEqual(await view.types(), ['save']);
   const prevented = await view.page.evaluate(() => window.keys.filter(([code]) => code.startsWith('Key')));
-  assert.deepEqual(prevented, [['KeyC', true], ['KeyS', true], ['KeyS', true], ['KeyI', false], ['KeyA', false], ['KeyC', false]]);
+  assert.deepEqual(prevented, [
+    ['KeyC', true], ['KeyS', true], ['KeyS', true], ['KeyI', false], ['KeyA', false], ['KeyC', false], ['KeyS', true], ['KeyS', true],
+  ]);
 
   // Space plays and pauses while the page itself has the focus; on a button it presses it.
   for (const paused of [true, false]) {
@@ -391,6 +404,7 @@ test('in Arabic the bar runs right to left, the timeline left to right', async (
   assert.ok(await x('#play') > await x('#save'), 'the play button on the right, Save on the left');
   assert.ok(await x('[data-format="gif"]') > await x('[data-format="video"]'));
   assert.ok(await x('#from') < await x('#to'), 'the start of the recording on the left');
+  assert.equal(await view.page.locator('.timeline').evaluate((e) => getComputedStyle(e).direction), 'ltr');
   await drag(view, '#from', await trackX(view, 3));
   const [sent] = prepares(await view.take()).slice(-1);
   assert.ok(Math.abs(sent.from - 3) < 0.05 && sent.to === 12, JSON.stringify(sent));
@@ -421,6 +435,10 @@ test('the look: strips, colours and the shape of the handles', async () => {
     ['body', 'background-color', 'rgb(28, 28, 28)'],
     ['body', 'color', 'rgb(237, 237, 237)'],
     ['body', 'font-size', '14px'],
+    ['body', 'line-height', '19.6px'],
+    ['body', 'font-family', '"Segoe UI Variable Text", "Segoe UI", system-ui, sans-serif'],
+    ['body', 'cursor', 'default'],
+    ['.timeline', 'touch-action', 'none'],
     ['body', 'overflow', 'hidden'],
     ['body', 'user-select', 'none'],
     ['.stage', 'background-color', 'rgb(17, 17, 17)'],
@@ -460,6 +478,14 @@ test('the look: strips, colours and the shape of the handles', async () => {
   assert.equal(track.height, 44 - 16);
   await view.page.hover('#save');
   assert.equal(await style('#save', 'background-color'), 'rgb(67, 128, 243)');
+  // Focus shows for the keyboard only.
+  await view.page.click('#copy');
+  assert.equal(await style('#copy', 'outline-style'), 'none');
+  const keys = await keyboardOf(view.page);
+  await keys.press('Tab');
+  assert.equal(await view.page.evaluate(() => document.activeElement.id), 'save');
+  assert.equal(await style('#save', 'outline'), 'rgb(121, 166, 255) solid 2px');
+  assert.equal(await style('#save', 'outline-offset'), '2px');
   await view.page.close();
 });
 
