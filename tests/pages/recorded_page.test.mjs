@@ -109,6 +109,15 @@ test('the script ends by sending "ready": nothing else comes before "init"', asy
   assert.deepEqual(await view.take(), [{ type: 'ready' }]);
   assert.equal(await page.title(), 'Tessivo');
   await page.close();
+
+  // Outside a web view the page says nothing, and fails nowhere.
+  const bare = await newPage(browser);
+  const errors = [];
+  bare.on('pageerror', (e) => errors.push(e.message));
+  await bare.setContent(html);
+  await bare.click('#copy');
+  assert.deepEqual(errors, []);
+  await bare.close();
 });
 
 test('"init": texts, format, details, no sound button, the clip playing muted, one "prepare" of all', async () => {
