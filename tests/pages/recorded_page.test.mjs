@@ -405,6 +405,8 @@ test('in Arabic the bar runs right to left, the timeline left to right', async (
   const view = await open({ init: 'ar' });
   await playing(view);
   const texts = view.init.texts;
+  assert.deepEqual(texts, JSON.parse(sourceFile('data/translations/ar.json')).recorded);
+  assert.equal(await text(view, '#save'), 'حفظ');
   const shown = await view.page.evaluate(() => ({ lang: document.documentElement.lang, dir: document.documentElement.dir }));
   assert.deepEqual(shown, { lang: 'ar', dir: 'rtl' });
   for (const [, key, value] of await textsByKey(view.page)) assert.equal(value, texts[key] ?? ENGLISH[key], key);
