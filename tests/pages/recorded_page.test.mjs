@@ -419,6 +419,21 @@ test('in Arabic the bar runs right to left, the timeline left to right', async (
   await drag(view, '#from', await trackX(view, 3));
   const [sent] = prepares(await view.take()).slice(-1);
   assert.ok(Math.abs(sent.from - 3) < 0.05 && sent.to === 12, JSON.stringify(sent));
+  // The picture's size reads as written among the Arabic words.
+  await view.send({ type: 'prepared', bytes: 2516582, size: '1280×720' });
+  assert.equal(await text(view, '#about'), `2.4 ${texts.megabytes} · 1280×720`);
+  const [width, height] = await view.page.evaluate(() => {
+    const node = [...document.getElementById('about').querySelectorAll('*')].map((e) => e.firstChild)
+      .find((n) => n && n.nodeType === Node.TEXT_NODE && n.data === '1280×720');
+    const at = (start, end) => {
+      const range = document.createRange();
+      range.setStart(node, start);
+      range.setEnd(node, end);
+      return range.getBoundingClientRect().x;
+    };
+    return [at(0, 4), at(5, 8)];
+  });
+  assert.ok(width < height, `1280 at ${width}, 720 at ${height}`);
   await view.page.close();
 });
 
