@@ -435,6 +435,12 @@ test('in Arabic the bar runs right to left, the timeline left to right', async (
   });
   assert.ok(width < height, `1280 at ${width}, 720 at ${height}`);
   await view.page.close();
+
+  // A text the language lacks is the English one.
+  const partial = await open({ init: 'ar', edit: (m) => { delete m.texts.copy; m.texts.save = 7; } });
+  assert.deepEqual([await text(partial, '#copy'), await text(partial, '#save'), await text(partial, '[data-format="video"]')],
+    ['Copy', 'Save', texts.video]);
+  await partial.page.close();
 });
 
 test('every document has the page\'s texts in its "recorded" section, and nothing else there', () => {
