@@ -296,8 +296,9 @@ test('the play button and the video toggle playing; icon and tooltip follow', as
   await playing(view);
   for (const [target, paused, tooltip] of [['#play', true, 'Play'], ['#play', false, 'Pause'], ['#video', true, 'Play'], ['#video', false, 'Pause']]) {
     await view.page.click(target);
-    await view.page.waitForFunction((p) => document.getElementById('video').paused === p, paused);
-    assert.equal(await attribute(view, '#play', 'title'), tooltip, `${target} → ${tooltip}`);
+    // The icon follows the video's own event, which comes a moment after the state.
+    await view.page.waitForFunction(([p, title]) => document.getElementById('video').paused === p
+      && document.getElementById('play').title === title, [paused, tooltip]);
     assert.equal(await attribute(view, '#play-icon', 'd'), paused ? 'M 6.5 4.5 L 15.5 10 L 6.5 15.5 Z' : 'M 6 4.5 H 8.5 V 15.5 H 6 Z M 11.5 4.5 H 14 V 15.5 H 11.5 Z');
   }
   await view.page.close();
@@ -527,6 +528,10 @@ test('a picture of the page for a person to look at', async () => {
     await playing(view);
     await drag(view, '#from', await trackX(view, 1.5));
     await view.send({ type: 'prepared', bytes: 2516582, size: '640×360' });
+    await view.page.waitForFunction(() => {
+      const v = document.getElementById('video');
+      return !v.seeking && v.currentTime >= 1.5;
+    });
     await view.page.screenshot({ path: join(outputDir('recorded'), name) });
     await view.page.close();
   }
