@@ -10,6 +10,7 @@
 
 #include "../support/test_support.h"
 #include "../text/language_scope.h"
+#include "guide/guide_page.h"
 #include "licenses/licenses.h"
 #include "models/model_status.h"
 #include "page_fakes.h"
@@ -120,6 +121,21 @@ TEST(PageFixtures, SettingsPageModels) {
     check_fixture(std::string("settings-models-") + name + ".json",
                   models_message(models_status_object(status)));
   }
+}
+
+// The guide's "init" in English before the sign-in check answered and in German with nobody
+// signed in, and the German "settings" that follows an apply of the language.
+TEST(PageFixtures, GuidePage) {
+  {
+    LanguageScope scope(code("en"));
+    check_fixture("guide-init-en.json", guide_init_message(Settings::default_for(code("en")), 2,
+                                                           current_guide_language(std::nullopt)));
+  }
+  LanguageScope scope(code("de"));
+  const Settings settings = Settings::default_for(code("de"));
+  check_fixture("guide-init-de.json", guide_init_message(settings, 0, current_guide_language("^")));
+  check_fixture("guide-settings-de.json",
+                guide_settings_message(settings, current_guide_language("^")));
 }
 
 TEST(PageFixtures, TextThatIsNotUtf8IsWrittenReplaced) {
