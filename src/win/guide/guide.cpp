@@ -10,6 +10,7 @@
 #include "win/app/notices.h"
 #include "win/base/text.h"
 #include "win/browser/browser.h"
+#include "win/browser/browser_windows.h"
 #include "win/hotkey/hotkey.h"
 #include "win/invite/invite.h"
 #include "win/page_window/page_window.h"
@@ -101,7 +102,7 @@ void on_guide_message(std::string_view text) {
     settings_open();
   } else if (*type == "account") {
     if (auto opened = open_browser_window(kAccountPageUrl); !opened)
-      notify_error(translate("The Google window didn't open"), opened.error().text());
+      notify_google_window_failure(opened.error());
   }
 }
 
