@@ -36,7 +36,7 @@ class GuideProgram : public ::testing::Test {
   fs::path log_path() const { return (box_.root / "webview.log").make_preferred(); }
 
   // With a settings file in `language`, or without one (a first run).
-  void start(std::optional<Language> language) {
+  void start(std::optional<Language> language, bool with_loader = true) {
     if (language) {
       Settings settings = Settings::default_for(*language);
       settings.language = *language;
@@ -47,7 +47,8 @@ class GuideProgram : public ::testing::Test {
     }
     StartOptions options;
     options.environment[L"TESSIVO_FAKE_WEBVIEW_LOG"] = log_path().native();
-    auto started = Process::start(copy_program(box_, true), box_, options);
+    const fs::path program = with_loader ? copy_program(box_, true) : fs::path(TESSIVO_PROGRAM);
+    auto started = Process::start(program, box_, options);
     ASSERT_TRUE(started) << started.error().text();
     program_ = std::move(*started);
     main_ = program_->wait_for_window(win::kMainWindowClass, 30s);
@@ -160,6 +161,21 @@ TEST_F(GuideProgram, TheTrayOpensTheGuideInTheSettingsLanguageAndRaisesItAgain) 
 
   page_says("Tessivo.guide", {{"type", "close"}}, false);
   EXPECT_TRUE(pump_until([&] { return !IsWindow(window); }, 10s));
+}
+
+TEST_F(GuideProgram, WithoutWebView2TheGuideSaysSoOnce) {
+  ASSERT_NO_FATAL_FAILURE(start(Language{0}, false));
+  ASSERT_TRUE(program_->wait_until_idle(30s));
+  ASSERT_NO_FATAL_FAILURE(choose_the_guide_in_the_tray_menu());
+  const std::string notice = "The presentation didn't open: WebView2 didn't start.";
+  ASSERT_TRUE(
+      pump_until([&] { return program_->error_output().find(notice) != std::string::npos; }, 20s))
+      << program_->error_output();
+  pump_for(1s);
+  const std::string said = program_->error_output();
+  EXPECT_EQ(said.find(notice), said.rfind(notice)) << said;
+  EXPECT_EQ(said.find("didn't open"), said.rfind("didn't open")) << "one notice only: " << said;
+  EXPECT_EQ(program_->find_window(L"Tessivo.guide"), nullptr);
 }
 
 TEST_F(GuideProgram, AFirstRunEndsInTheGermanGuideWhoseCloseShowsOneInvitation) {
