@@ -68,7 +68,9 @@ TEST(SettingsPageTexts, OnlyObjectsGetTheTexts) {
   EXPECT_EQ(out.at("languages"), language_list(0, kLanguageCount));
   ASSERT_EQ(out.at("tools").size(), 8u);
   EXPECT_EQ(out.at("tools")[7].at("key"), "M");
-  EXPECT_EQ(out.at("names"), json({{"PrintScreen", "PrtSc"}, {"~", "ذ"}}));
+  // The key names of the document's "clip" section, the label of the key left of 1 over them.
+  EXPECT_EQ(out.at("names"), key_names_from(translation_section("clip"), "ذ"));
+  EXPECT_EQ(out.at("names").at("~"), "ذ");
   EXPECT_EQ(out.size(), 7u);
 }
 
