@@ -216,8 +216,7 @@ TEST_F(GuideWindow, AccountOpensGooglesAccountPageAndSettingsTheSettings) {
     page_says(window, R"({"type": "account"})");
     settle();
   });
-  EXPECT_EQ(said.rfind("The Google window didn't open: ", 0), 0u) << said;
-  EXPECT_NE(said.find(system_message(DWORD(E_OUTOFMEMORY))), std::string::npos) << said;
+  EXPECT_EQ(said, "The Google window didn't open: " + system_message(DWORD(E_OUTOFMEMORY)) + "\n");
   EXPECT_EQ(guide_window(), window);
 }
 
@@ -284,6 +283,11 @@ TEST_F(GuideWindow, WithoutWebView2ItClosesAndSaysSo) {
 }
 
 TEST_F(GuideWindow, AFailureAtEachSetUpStepClosesItWithTheBalloon) {
+  // The shared environment made first, with the browser window that starts it: the failures
+  // below meet the guide alone.
+  (void)opened();
+  guide_close();
+  settle();
   for (const char* slot :
        {"CreateCoreWebView2Controller", "put_Bounds", "put_DefaultBackgroundColor",
         "get_CoreWebView2", "get_Settings", "put_IsStatusBarEnabled", "put_IsZoomControlEnabled",
@@ -296,8 +300,9 @@ TEST_F(GuideWindow, AFailureAtEachSetUpStepClosesItWithTheBalloon) {
       guide_open();
       settle();
     });
-    EXPECT_EQ(said.rfind("The presentation didn't open: ", 0), 0u) << slot << ": " << said;
-    EXPECT_NE(said.find(system_message(DWORD(E_ACCESSDENIED))), std::string::npos) << slot;
+    // The platform's message alone.
+    EXPECT_EQ(said, "The presentation didn't open: " + system_message(DWORD(E_ACCESSDENIED)) + "\n")
+        << slot;
     EXPECT_FALSE(guide_window_open()) << slot;
   }
   fake_.clear_failures();

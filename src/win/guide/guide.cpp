@@ -8,6 +8,7 @@
 #include "text/text.h"
 #include "win/app/app_state.h"
 #include "win/app/notices.h"
+#include "win/base/error.h"
 #include "win/base/text.h"
 #include "win/browser/browser.h"
 #include "win/browser/browser_windows.h"
@@ -26,7 +27,7 @@ GuideLanguage language_now() {
 }
 
 void report(const Error& error) {
-  notify_error(translate("The presentation didn't open"), error.text());
+  notify_error(translate("The presentation didn't open"), window_failure_text(error));
 }
 
 // The user closed the guide: an invitation that waited for the end of the chain opens now,
