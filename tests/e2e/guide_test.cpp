@@ -35,17 +35,16 @@ class GuideProgram : public ::testing::Test {
   fs::path settings_file() const { return box_.appdata / "Tessivo" / "settings.toml"; }
   fs::path log_path() const { return (box_.root / "webview.log").make_preferred(); }
 
-  // With a settings file in `language`, or without one (a first run).
-  void start(std::optional<Language> language, bool with_loader = true) {
-    if (language) {
-      Settings settings = Settings::default_for(*language);
-      settings.language = *language;
-      settings.privacy_filter = false;  // no model downloads
-      settings.autoupdate = false;
-      fs::create_directories(box_.appdata / "Tessivo");
-      write_file(settings_file(), settings_file_text(settings));
-    }
+  // With settings in `language` that reach nothing outside.
+  void start(Language language, bool with_loader = true, std::vector<std::wstring> arguments = {}) {
+    Settings settings = Settings::default_for(language);
+    settings.language = language;
+    settings.privacy_filter = false;  // no model downloads
+    settings.autoupdate = false;
+    fs::create_directories(box_.appdata / "Tessivo");
+    write_file(settings_file(), settings_file_text(settings));
     StartOptions options;
+    options.arguments = std::move(arguments);
     options.environment[L"TESSIVO_FAKE_WEBVIEW_LOG"] = log_path().native();
     const fs::path program = with_loader ? copy_program(box_, true) : fs::path(TESSIVO_PROGRAM);
     auto started = Process::start(program, box_, options);
@@ -82,7 +81,7 @@ class GuideProgram : public ::testing::Test {
   }
   // The page of that window sends `message`; the next message posted back, if asked for.
   std::optional<json> page_says(const std::string& window_class, const json& message,
-                                bool answered = true) {
+                                bool answered = true, std::chrono::milliseconds within = 10s) {
     const fs::path document = log_path().native() + win::wide("." + window_class + ".html");
     EXPECT_TRUE(pump_until([&] { return fs::exists(document); }, 20s)) << window_class;
     const std::size_t before = posted(window_class).size();
@@ -92,6 +91,14 @@ class GuideProgram : public ::testing::Test {
     if (!answered) return std::nullopt;
     if (!pump_until([&] { return posted(window_class).size() > before; }, 10s)) return std::nullopt;
     return posted(window_class)[before];
+  }
+  // The page hears nothing until the fake's navigation has run, which the log does not show:
+  // "ready" until it is answered.
+  std::optional<json> ready(const std::string& window_class) {
+    std::optional<json> init;
+    for (int i = 0; i < 10 && !init; ++i)
+      init = page_says(window_class, {{"type", "ready"}}, true, 3s);
+    return init;
   }
   std::size_t windows_of(const wchar_t* window_class) const {
     struct Count {
@@ -150,7 +157,7 @@ TEST_F(GuideProgram, TheTrayOpensTheGuideInTheSettingsLanguageAndRaisesItAgain) 
   const fs::path document = log_path().native() + L".Tessivo.guide.html";
   ASSERT_TRUE(pump_until([&] { return fs::exists(document); }, 20s));
   EXPECT_EQ(read_file(document), guide_document().value());
-  const auto init = page_says("Tessivo.guide", {{"type", "ready"}});
+  const auto init = ready("Tessivo.guide");
   ASSERT_TRUE(init);
   expect_german_init(*init, "PrintScreen");
 
@@ -179,21 +186,21 @@ TEST_F(GuideProgram, WithoutWebView2TheGuideSaysSoOnce) {
 }
 
 TEST_F(GuideProgram, AFirstRunEndsInTheGermanGuideWhoseCloseShowsOneInvitation) {
-  ASSERT_NO_FATAL_FAILURE(start(std::nullopt));
+  ASSERT_NO_FATAL_FAILURE(start(Language{0}, true, {L"--first-run"}));
   if (!program_->wait_for_window(L"Tessivo.languages", 20s)) {
     GTEST_SKIP() << "the language chooser and the keys window stand in until they are built";
   }
-  ASSERT_TRUE(page_says("Tessivo.languages", {{"type", "ready"}}));
+  ASSERT_TRUE(ready("Tessivo.languages"));
   page_says("Tessivo.languages", {{"type", "choose"}, {"language", "de"}}, false);
   ASSERT_NE(program_->wait_for_window(L"Tessivo.keys", 20s), nullptr) << program_->error_output();
-  ASSERT_TRUE(page_says("Tessivo.keys", {{"type", "ready"}}));
+  ASSERT_TRUE(ready("Tessivo.keys"));
   page_says("Tessivo.keys", {{"type", "next"}, {"hotkey", "PrintScreen"}}, false);
 
   const HWND window = program_->wait_for_window(L"Tessivo.guide", 20s);
   ASSERT_NE(window, nullptr) << program_->error_output();
   EXPECT_EQ(title_of(window),
             std::string(translate(find_language("de").value(), "How to use")) + " — Tessivo");
-  const auto init = page_says("Tessivo.guide", {{"type", "ready"}});
+  const auto init = ready("Tessivo.guide");
   ASSERT_TRUE(init);
   expect_german_init(*init, "PrintScreen");
   EXPECT_EQ(windows_of(L"Tessivo.invite"), 0u) << "the invitation waits for the guide";
