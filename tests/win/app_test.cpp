@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "win/app/settings_in_force.h"
 #include "win/base/text.h"
 #include "win/browser/browser_windows.h"
+#include "win/guide/guide.h"
 #include "win/hotkey/hotkey.h"
 #include "win/preferences/preferences.h"
 #include "win/record/record.h"
@@ -249,12 +251,17 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   settings_open();
   const HWND settings = settings_window();
   ASSERT_TRUE(settings);
+  guide_open();
+  const HWND guide = guide_window();
+  ASSERT_TRUE(guide);
   clear_stub_calls();
   ASSERT_TRUE(DestroyWindow(window_));
-  EXPECT_FALSE(IsWindow(settings));  // closed first, then the windows still stubbed here
+  EXPECT_FALSE(IsWindow(settings));  // closed first, then the guide and the windows still stubbed
   EXPECT_EQ(settings_window(), nullptr);
-  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "languages_close()", "keys_close()",
-                                 "invite_close()", "stop_recording()", "close_recorded_window()"}));
+  EXPECT_FALSE(IsWindow(guide));
+  EXPECT_FALSE(guide_window_open());
+  EXPECT_EQ(stub_calls(), (Calls{"languages_close()", "keys_close()", "invite_close()",
+                                 "stop_recording()", "close_recorded_window()"}));
   EXPECT_TRUE(fake.controller_closed(*browser));
   EXPECT_FALSE(IsWindow(*browser));
   set_environment_factory(previous_factory);
@@ -273,7 +280,8 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
 TEST_F(MainWindow, WmCloseBecomesTheDestruction) {
   send(WM_CLOSE);
   EXPECT_FALSE(IsWindow(window_));
-  EXPECT_EQ(stub_calls().front(), "guide_close()");  // the first window still stubbed here
+  const auto calls = stub_calls();  // the destruction's steps ran
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "stop_recording()"), calls.end());
 }
 
 // The console control handler
@@ -503,7 +511,7 @@ TEST_F(SettingsOnDisk, TimerOneAppliesASavedFileAtItsSecondTick) {
   EXPECT_EQ(current_settings()->width, 4);
   SendMessageW(window_, WM_TIMER, kWatcherTimer, 0);
   EXPECT_EQ(current_settings()->width, 11);
-  EXPECT_EQ(stub_calls(), (Calls{"guide_refresh()"}));  // and the closed settings page: nothing
+  EXPECT_EQ(stub_calls(), Calls{});  // the closed settings page and guide: nothing
 }
 
 }  // namespace
