@@ -9,6 +9,7 @@
 #include "../support/page_fixture.h"
 #include "../support/test_support.h"
 #include "../text/language_scope.h"
+#include "guide/guide_page.h"
 #include "invite/invite_card.h"
 #include "keys/keys_page.h"
 #include "licenses/licenses.h"
@@ -164,6 +165,21 @@ TEST(PageFixtures, InvitationSpeech) {
                        {"why", "<img src=x onerror=\"window.hit = 2\">"},
                        {"signIn", "Sign <i>in</i>"}};
   check_fixture("invite-speech-markup.json", {{"speech", invite_speech("de", markup, false)}});
+}
+
+// The guide's "init" in English before the sign-in check answered and in German with nobody
+// signed in, and the German "settings" that follows an apply of the language.
+TEST(PageFixtures, GuidePage) {
+  {
+    LanguageScope scope(code("en"));
+    check_fixture("guide-init-en.json", guide_init_message(Settings::default_for(code("en")), 2,
+                                                           current_guide_language(std::nullopt)));
+  }
+  LanguageScope scope(code("de"));
+  const Settings settings = Settings::default_for(code("de"));
+  check_fixture("guide-init-de.json", guide_init_message(settings, 0, current_guide_language("^")));
+  check_fixture("guide-settings-de.json",
+                guide_settings_message(settings, current_guide_language("^")));
 }
 
 TEST(PageFixtures, TextThatIsNotUtf8IsWrittenReplaced) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "win/base/text.h"
 #include "win/browser/browser.h"
 #include "win/browser/browser_windows.h"
+#include "win/guide/guide.h"
 #include "win/hotkey/hotkey.h"
 #include "win/keys/keys.h"
 #include "win/languages/languages.h"
@@ -301,19 +303,24 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
   languages_open(true);
   const HWND chooser = languages_window();
   ASSERT_TRUE(chooser);
+  guide_open();
+  const HWND guide = guide_window();
+  ASSERT_TRUE(guide);
   open_recorded_window(
       Recording{temp_.dir / L"r" / L"recording.mp4", std::nullopt, "GDI", 2, 60, 100, 50});
   const HWND recorded = recorded_window();
   ASSERT_TRUE(recorded);
   clear_stub_calls();
   ASSERT_TRUE(DestroyWindow(window_));
-  EXPECT_FALSE(IsWindow(recorded));
-  EXPECT_FALSE(IsWindow(settings));  // closed first, then the windows still stubbed here
+  EXPECT_FALSE(IsWindow(settings));  // closed first
   EXPECT_EQ(settings_window(), nullptr);
+  EXPECT_FALSE(IsWindow(guide));
+  EXPECT_FALSE(guide_window_open());
   EXPECT_FALSE(IsWindow(chooser));  // and the chain does not go on
   EXPECT_FALSE(languages_window_open());
   EXPECT_FALSE(keys_window_open());
-  EXPECT_EQ(stub_calls(), (Calls{"guide_close()", "stop_recording()"}));
+  EXPECT_FALSE(IsWindow(recorded));
+  EXPECT_EQ(stub_calls(), Calls{"stop_recording()"});
   EXPECT_TRUE(fake.controller_closed(*browser));
   EXPECT_FALSE(IsWindow(*browser));
   EXPECT_FALSE(tray_icon_cell().has_value());
@@ -331,7 +338,8 @@ TEST_F(MainWindow, DestroyClosesEverythingInOrderAndQuits) {
 TEST_F(MainWindow, WmCloseBecomesTheDestruction) {
   send(WM_CLOSE);
   EXPECT_FALSE(IsWindow(window_));
-  EXPECT_EQ(stub_calls().front(), "guide_close()");  // the first window still stubbed here
+  const auto calls = stub_calls();  // the destruction's steps ran
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "stop_recording()"), calls.end());
 }
 
 // The console control handler
@@ -561,7 +569,7 @@ TEST_F(SettingsOnDisk, TimerOneAppliesASavedFileAtItsSecondTick) {
   EXPECT_EQ(current_settings()->width, 4);
   SendMessageW(window_, WM_TIMER, kWatcherTimer, 0);
   EXPECT_EQ(current_settings()->width, 11);
-  EXPECT_EQ(stub_calls(), (Calls{"guide_refresh()"}));  // and the closed settings page: nothing
+  EXPECT_EQ(stub_calls(), Calls{});  // the closed settings page and guide: nothing
 }
 
 }  // namespace

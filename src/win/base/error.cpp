@@ -24,4 +24,11 @@ Error hresult_error(HRESULT hr) {
   return Error::platform(hr, system_message(static_cast<DWORD>(hr)));
 }
 
+std::string window_failure_text(const Error& error) {
+  if (error.kind() == Error::Kind::Platform) {
+    if (std::string message = system_message(error.code()); !message.empty()) return message;
+  }
+  return error.text();
+}
+
 }  // namespace tessivo::win

@@ -17,4 +17,8 @@ Error os_error(DWORD code);
 Error last_os_error();
 Error hresult_error(HRESULT hr);
 
+// An error as a notice that a window did not open gives it: a platform error's message alone
+// (its code only when the system has no message), anything else as its text.
+std::string window_failure_text(const Error& error);
+
 }  // namespace tessivo::win

@@ -310,11 +310,7 @@ LRESULT CALLBACK browser_window_proc(HWND window, UINT message, WPARAM wparam, L
 }
 
 void notify_google_window_failure(const Error& error) {
-  std::string text = error.text();
-  if (error.kind() == Error::Kind::Platform) {
-    if (std::string message = system_message(error.code()); !message.empty()) text = message;
-  }
-  notify_error(translate("The Google window didn't open"), text);
+  notify_error(translate("The Google window didn't open"), window_failure_text(error));
 }
 
 Result<HWND> create_browser_window(bool spare) {

@@ -1,7 +1,6 @@
 #pragma once
-// The services of the subsystems that are not built yet (privacy model downloads, browser
-// windows, page windows, the recorded window) do nothing visible; each records its call here so
-// that tests of start-up and of the main window can see what was called, in which order.
+// A record of calls, in order: tests' stand-ins for the main window's actions (a stopped
+// recording, a started capture) note here what the window asked of them.
 
 #include <string>
 #include <string_view>

@@ -1,10 +1,9 @@
-// Pages with the guide's presentation in them: a bare page, or the guide's layout with its
-// way of building the options from the translation documents. The script is the build
-// folder's pages/clip.js, the bytes the program embeds.
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { builtFile, sourceFile, sourceRoot } from './built_files.mjs';
+// Pages with the guide's presentation in them: a bare page, or the guide page itself as the
+// program builds it, which makes the presentation's options from its "init". The script is
+// the build folder's pages/clip.js, the bytes the program embeds.
+import { builtFile, sourceFile } from './built_files.mjs';
 import { newPage } from './browser.mjs';
+import { installWebView } from './webview.mjs';
 
 export const CLIP_ORIGIN = 'https://clip.test';
 // Playwright's clock starts here; the pictured taskbar shows its own fixed moment.
@@ -36,7 +35,39 @@ function countFrames() {
   };
 }
 
-// A page at the stand-in origin with the script; `page: "guide"` gives the guide's layout.
+// The guide document with the presentation's script in place of its marker, as the guide
+// window navigates to it.
+export function guideDocument() {
+  return builtFile('pages/guide.html').replace('/* The clip. */', () => builtFile('pages/clip.js'));
+}
+
+// Keeps the player the page mounts in window.player and the chapters it shows in
+// window.__shown, by wrapping TessivoClip as the script defines it.
+function keepPlayer() {
+  let clip;
+  Object.defineProperty(globalThis, 'TessivoClip', {
+    configurable: true,
+    get: () => clip,
+    set(value) {
+      clip = Object.freeze({
+        ...value,
+        mount(element, options) {
+          window.__shown = [];
+          window.player = value.mount(element, {
+            ...options,
+            onChapter: (i) => {
+              window.__shown.push(i);
+              if (options.onChapter) options.onChapter(i);
+            },
+          });
+          return window.player;
+        },
+      });
+    },
+  });
+}
+
+// A page at the stand-in origin with the script; `page: "guide"` gives the guide page.
 // With `clock` the page clock is installed before the page loads and stands still.
 export async function openClipPage(browser, o = {}) {
   const page = await newPage(browser, {
@@ -51,9 +82,13 @@ export async function openClipPage(browser, o = {}) {
     await page.clock.pauseAt(CLOCK_START);
   }
   await page.addInitScript(countFrames);
+  if (o.page === 'guide') {
+    page.webview = await installWebView(page);
+    await page.addInitScript(keepPlayer);
+  }
   const script = builtFile('pages/clip.js');
   const body = o.page === 'guide'
-    ? readFileSync(join(sourceRoot, 'tests/pages/fixtures/clip_guide_stand_in.html'), 'utf8')
+    ? guideDocument()
     : BARE.replace('{{before}}', o.before || '').replace('{{after}}', o.after || '');
   await page.route(`${CLIP_ORIGIN}/**`, (route) => {
     const url = new URL(route.request().url());
@@ -76,17 +111,15 @@ export async function mountClip(page, options = {}) {
   }, options);
 }
 
-// The guide's options for a language, built in the page from the translation documents as
-// the program hands them over; `clip` adds flat keys over the document's section.
+// The guide page told "init" in a language, with its fields made from the translation
+// documents as the program makes them; `clip` adds flat keys over the document's section.
 export async function mountAsGuide(page, code, settings = {}, clip = {}) {
   const init = guideInit(code);
+  init.type = 'init';
   init.settings = settings;
   init.clip = { ...init.clip, ...clip };
-  await page.evaluate((message) => {
-    window.__shown = [];
-    const options = { ...window.guideOptions(message), onChapter: (i) => window.__shown.push(i) };
-    window.player = TessivoClip.mount(document.getElementById('clip'), options);
-  }, init);
+  await page.webview.post(init);
+  await page.waitForFunction(() => window.player !== undefined);
 }
 
 const RIGHT_TO_LEFT = new Set(['ar', 'fa', 'he', 'ur']);
