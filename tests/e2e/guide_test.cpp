@@ -187,9 +187,8 @@ TEST_F(GuideProgram, WithoutWebView2TheGuideSaysSoOnce) {
 
 TEST_F(GuideProgram, AFirstRunEndsInTheGermanGuideWhoseCloseShowsOneInvitation) {
   ASSERT_NO_FATAL_FAILURE(start(Language{0}, true, {L"--first-run"}));
-  if (!program_->wait_for_window(L"Tessivo.languages", 20s)) {
-    GTEST_SKIP() << "the language chooser and the keys window stand in until they are built";
-  }
+  ASSERT_NE(program_->wait_for_window(L"Tessivo.languages", 20s), nullptr)
+      << program_->error_output();
   ASSERT_TRUE(ready("Tessivo.languages"));
   page_says("Tessivo.languages", {{"type", "choose"}, {"language", "de"}}, false);
   ASSERT_NE(program_->wait_for_window(L"Tessivo.keys", 20s), nullptr) << program_->error_output();

@@ -112,9 +112,15 @@ TEST_F(LanguagesProgram, WithoutWebView2TheChainGoesOnSilentlyAndTheHotkeyWorks)
   ASSERT_NO_FATAL_FAILURE(start(false, {L"--first-run"}));
   ASSERT_TRUE(program_->wait_until_idle(20s));
   EXPECT_TRUE(pump_until([&] { return !program_->find_window(L"Tessivo.languages"); }, 20s));
-  // The chain reached the keys window's place in it; nothing was printed for the chooser.
-  EXPECT_EQ(program_->error_output().find("The choice of a language"), std::string::npos)
+  // The chain went through the keys window silently up to the guide, whose one notice says
+  // what is missing; nothing was printed for the chooser or the keys window.
+  const std::string notice = "The presentation didn't open: WebView2 didn't start.";
+  EXPECT_TRUE(
+      pump_until([&] { return program_->error_output().find(notice) != std::string::npos; }, 20s))
       << program_->error_output();
+  const std::string said = program_->error_output();
+  EXPECT_EQ(said.find("didn't open"), said.rfind("didn't open")) << "one notice only: " << said;
+  EXPECT_EQ(said.find("The choice of"), std::string::npos) << said;
   // The capture hotkey stays the program's.
   EXPECT_FALSE(RegisterHotKey(nullptr, 77, 0, VK_SNAPSHOT));
   UnregisterHotKey(nullptr, 77);

@@ -185,10 +185,12 @@ TEST(RecordedWindow, OnlyTheCurrentGenerationReachesThePage) {
       host.take_posted(),
       (std::vector<json>{{{"type", "progress"}, {"percent", 42}},
                          {{"type", "prepared"}, {"bytes", 2'400'000}, {"size", "1280×720"}}}));
-  EXPECT_EQ(host.take_log(), Log{"delete " + path_text(std::filesystem::path("R/1700/2.gif"))});
+  EXPECT_EQ(host.take_log(),
+            Log{"delete " + path_text(std::filesystem::path("R") / "1700" / "2.gif")});
   // A new "prepare" deletes the finished file it replaces and forgets a failure.
   page_says(host, {{"type", "prepare"}, {"format", "video"}});
-  EXPECT_EQ(host.take_log(), Log{"delete " + path_text(std::filesystem::path("R/1700/3.gif"))});
+  EXPECT_EQ(host.take_log(),
+            Log{"delete " + path_text(std::filesystem::path("R") / "1700" / "3.gif")});
   on_export_done(host, 4, failed_result("Access is denied. (os error 5)"));
   EXPECT_TRUE(host.peek([](RecordedState& s) { return s.problem.has_value(); }));
   page_says(host, {{"type", "prepare"}, {"format", "video"}});
@@ -198,7 +200,8 @@ TEST(RecordedWindow, OnlyTheCurrentGenerationReachesThePage) {
   host.take_log();
   on_export_done(host, 5, done_result("5.mp4", 10, 1, 1, true));
   on_export_progress(host, 5, 10);
-  EXPECT_EQ(host.take_log(), Log{"delete " + path_text(std::filesystem::path("R/1700/5.mp4"))});
+  EXPECT_EQ(host.take_log(),
+            Log{"delete " + path_text(std::filesystem::path("R") / "1700" / "5.mp4")});
 }
 
 TEST(RecordedWindow, AThreadThatCannotStartIsAFailedExport) {
@@ -230,7 +233,7 @@ TEST(RecordedWindow, SavesWaitForTheExport) {
        {{{{"type", "prepare"}, {"format", "gif"}}, nullptr},
         {{{"type", "save"}}, nullptr},
         {nullptr, done}},
-       {"move " + path_text(std::filesystem::path("R/1700/x")) +
+       {"move " + path_text(std::filesystem::path("R") / "1700" / "x") +
             " to C:\\Shots\\Clip 2026-12-27.gif",
         "Recording saved: C:\\Shots\\Clip 2026-12-27.gif", "close"}},
       {"Copy replaces the waiting save",
@@ -238,7 +241,7 @@ TEST(RecordedWindow, SavesWaitForTheExport) {
         {{{"type", "save"}}, nullptr},
         {{{"type", "copy"}}, nullptr},
         {nullptr, done}},
-       {"move " + path_text(std::filesystem::path("R/1700/x")) +
+       {"move " + path_text(std::filesystem::path("R") / "1700" / "x") +
             " to C:\\Shots\\Clip 2026-12-27.gif",
         "clipboard C:\\Shots\\Clip 2026-12-27.gif",
         "Recording saved and copied: C:\\Shots\\Clip 2026-12-27.gif", "close"}},
@@ -247,7 +250,7 @@ TEST(RecordedWindow, SavesWaitForTheExport) {
         {{{"type", "save"}}, nullptr},
         {{{"type", "prepare"}, {"format", "gif"}, {"from", 2}}, nullptr},
         {nullptr, done}},
-       {"move " + path_text(std::filesystem::path("R/1700/x")) +
+       {"move " + path_text(std::filesystem::path("R") / "1700" / "x") +
             " to C:\\Shots\\Clip 2026-12-27.gif",
         "Recording saved: C:\\Shots\\Clip 2026-12-27.gif", "close"}},
       {"a failed export forgets it",
@@ -261,7 +264,7 @@ TEST(RecordedWindow, SavesWaitForTheExport) {
        {{{{"type", "save"}}, nullptr},
         {{{"type", "prepare"}, {"format", "gif"}}, nullptr},
         {nullptr, done}},
-       {"move " + path_text(std::filesystem::path("R/1700/x")) +
+       {"move " + path_text(std::filesystem::path("R") / "1700" / "x") +
             " to C:\\Shots\\Clip 2026-12-27.gif",
         "Recording saved: C:\\Shots\\Clip 2026-12-27.gif", "close"}},
   };
@@ -300,7 +303,7 @@ TEST(RecordedWindow, TheClosingQuestionsAnswers) {
        CloseAnswer::Yes,
        running,
        false,
-       {"move " + path_text(std::filesystem::path("R/1700/1.gif")) +
+       {"move " + path_text(std::filesystem::path("R") / "1700" / "1.gif") +
             " to C:\\Shots\\Clip 2026-12-27.gif",
         "Recording saved: C:\\Shots\\Clip 2026-12-27.gif", "close"}},
       {"Yes before the export is ready saves when it arrives",
@@ -308,7 +311,7 @@ TEST(RecordedWindow, TheClosingQuestionsAnswers) {
        CloseAnswer::Yes,
        saved,
        false,
-       {"move " + path_text(std::filesystem::path("R/1700/1.gif")) +
+       {"move " + path_text(std::filesystem::path("R") / "1700" / "1.gif") +
             " to C:\\Shots\\Clip 2026-12-27.gif",
         "Recording saved: C:\\Shots\\Clip 2026-12-27.gif", "close"}},
       {"Yes after a failure does nothing", failed, CloseAnswer::Yes, running, true, {}},
@@ -317,7 +320,7 @@ TEST(RecordedWindow, TheClosingQuestionsAnswers) {
        CloseAnswer::No,
        saved,
        false,
-       {"close", "delete " + path_text(std::filesystem::path("R/1700/1.gif"))}},
+       {"close", "delete " + path_text(std::filesystem::path("R") / "1700" / "1.gif")}},
       {"Cancel leaves the window", saved, CloseAnswer::Cancel, running, true, {}},
   };
   for (const auto& c : cases) {
@@ -334,7 +337,7 @@ TEST(RecordedWindow, TheClosingQuestionsAnswers) {
 
 // One save of a finished video export on each road, from its settings to its notices.
 TEST(RecordedWindow, EverySavingRoad) {
-  const std::string video = path_text(std::filesystem::path("R/1700/1.mp4"));
+  const std::string video = path_text(std::filesystem::path("R") / "1700" / "1.mp4");
   const struct {
     const char* name;
     SaveAction action;
@@ -493,8 +496,9 @@ TEST(RecordedWindow, AFileTakenOutForASaveIsDroppedWhenANewerExportStarted) {
   host.dialog_answer.reset();
   host.during_dialog = [&] { page_says(host, {{"type", "prepare"}, {"format", "video"}}); };
   page_says(host, {{"type", "save"}});
-  EXPECT_EQ(host.take_log(), (Log{"dialog C:\\Shots Clip 2026-12-27 gif",
-                                  "delete " + path_text(std::filesystem::path("R/1700/1.gif"))}));
+  EXPECT_EQ(host.take_log(),
+            (Log{"dialog C:\\Shots Clip 2026-12-27 gif",
+                 "delete " + path_text(std::filesystem::path("R") / "1700" / "1.gif")}));
   EXPECT_FALSE(host.peek([](RecordedState& s) { return s.exported.has_value(); }));
   EXPECT_EQ(host.jobs.back().number, 2u);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "browser/browser_list.h"
 #include "shell_fixtures.h"
 #include "win/base/error.h"
+#include "win/base/text.h"
 #include "win/browser/browser.h"
 #include "win/browser/browser_state.h"
 #include "win/browser/browser_windows.h"
@@ -57,6 +59,15 @@ class BrowserTest : public ::testing::Test {
       if (call.window == window) out.push_back(nlohmann::json::parse(call.detail));
     }
     return out;
+  }
+  // The page's document says `text` (from `source`, else its own address).
+  void page_says(HWND window, const std::string& text,
+                 std::optional<std::string> source = std::nullopt) {
+    fake_.raise_web_message(window, win::wide(text), std::move(source));
+  }
+  std::size_t count_in(HWND window, std::string_view call) const {
+    const auto names = fake_.call_names(window);
+    return std::size_t(std::count(names.begin(), names.end(), call));
   }
   std::vector<std::string> posted_types(HWND window) const {
     std::vector<std::string> out;

@@ -46,20 +46,6 @@ class GuideWindow : public BrowserTest {
     fake_.clear_calls();
     return window;
   }
-  std::vector<json> posted(HWND window) const {
-    std::vector<json> out;
-    for (const auto& call : fake_.calls_named("PostWebMessageAsJson")) {
-      if (call.window == window) out.push_back(json::parse(call.detail));
-    }
-    return out;
-  }
-  void page_says(HWND window, const std::string& text) {
-    fake_.raise_web_message(window, wide(text));
-  }
-  std::size_t count_in(HWND window, std::string_view call) const {
-    const auto names = fake_.call_names(window);
-    return std::size_t(std::count(names.begin(), names.end(), call));
-  }
   static std::string title_of(HWND window) {
     wchar_t title[128] = L"";
     GetWindowTextW(window, title, 128);
@@ -73,11 +59,7 @@ class GuideWindow : public BrowserTest {
     store_app_state(AppState{file, std::nullopt, std::make_shared<const Settings>(settings),
                              nullptr, time, time, SignedIn::unknown});
   }
-  static bool invitation_shown() {
-    const auto calls = stub_calls();
-    return FindWindowW(L"Tessivo.invite", nullptr) != nullptr ||
-           std::find(calls.begin(), calls.end(), "invite_open()") != calls.end();
-  }
+  static bool invitation_shown() { return FindWindowW(L"Tessivo.invite", nullptr) != nullptr; }
 };
 
 TEST_F(GuideWindow, OpensOnceWithItsPageAndIsRaisedAndRestoredWhenOpenedAgain) {
@@ -142,10 +124,10 @@ TEST_F(GuideWindow, ReadyIsAnsweredWithInitAndOtherTextIsIgnored) {
   page_says(window, "not json");
   page_says(window, R"({"type": 7})");
   page_says(window, R"({"type": "unknown"})");
-  EXPECT_TRUE(posted(window).empty());
+  EXPECT_TRUE(page_messages(window).empty());
   page_says(window, R"({"type": "ready"})");
-  ASSERT_EQ(posted(window).size(), 1u);
-  const json init = posted(window).front();
+  ASSERT_EQ(page_messages(window).size(), 1u);
+  const json init = page_messages(window).front();
   EXPECT_EQ(init["type"], "init");
   EXPECT_EQ(init["signedIn"], false);
   EXPECT_EQ(init["icons"].size(), 21u);
@@ -158,7 +140,7 @@ TEST_F(GuideWindow, ReadyIsAnsweredWithInitAndOtherTextIsIgnored) {
   // Without a stored state the sign-in is not known.
   drop_app_state();
   page_says(window, R"({"type": "ready"})");
-  EXPECT_EQ(posted(window).back()["signedIn"], nullptr);
+  EXPECT_EQ(page_messages(window).back()["signedIn"], nullptr);
 }
 
 TEST_F(GuideWindow, ALanguageAppliedWhileOpenRetitlesItAndPostsTheNewTexts) {
@@ -171,7 +153,7 @@ TEST_F(GuideWindow, ALanguageAppliedWhileOpenRetitlesItAndPostsTheNewTexts) {
   EXPECT_EQ(title_of(window),
             std::string(translate(test::code("de"), "How to use")) + " — Tessivo");
   EXPECT_NE(title_of(window), "How to use — Tessivo");
-  const auto messages = posted(window);
+  const auto messages = page_messages(window);
   ASSERT_FALSE(messages.empty());
   const json& settings = messages.back();
   EXPECT_EQ(settings["type"], "settings");
@@ -190,9 +172,9 @@ TEST_F(GuideWindow, TheSignInAnswerReachesOnlyAPageThatIsUp) {
   guide_refresh();           // retitled, nothing sent
   settle();
   ASSERT_TRUE(fake_.has_web_view(window));
-  EXPECT_TRUE(posted(window).empty());
+  EXPECT_TRUE(page_messages(window).empty());
   guide_push_account(false);
-  EXPECT_EQ(posted(window), (std::vector<json>{{{"type", "account"}, {"signedIn", false}}}));
+  EXPECT_EQ(page_messages(window), (std::vector<json>{{{"type", "account"}, {"signedIn", false}}}));
 }
 
 TEST_F(GuideWindow, AccountOpensGooglesAccountPageAndSettingsTheSettings) {
@@ -239,12 +221,7 @@ TEST_F(GuideWindow, CloseAndTheCloseButtonEndItAndOpenAPendingInvitationOnlyWhen
   // The start's sign-in answer while the guide is open marks the invitation pending.
   store_settings(Settings::default_for(0));
   (void)opened();
-  clear_stub_calls();
   on_sign_in_state_at_start(false);
-  const auto calls = stub_calls();
-  if (std::find(calls.begin(), calls.end(), "on_sign_in_state_at_start(false)") != calls.end()) {
-    GTEST_SKIP() << "the invitation and its pending mark stand in until they are built";
-  }
   for (const bool signed_in : {true, false}) {
     const HWND window = guide_window() ? guide_window() : opened();
     on_sign_in_state_at_start(false);
@@ -341,7 +318,7 @@ TEST_F(GuideWindow, LateCallbacksOfAClosedOrReplacedGuideLeaveTheOpenOneAlone) {
   EXPECT_EQ(guide_window(), second);
   EXPECT_TRUE(IsWindow(second));
   page_says(second, R"({"type": "ready"})");
-  EXPECT_EQ(posted(second).size(), 1u);
+  EXPECT_EQ(page_messages(second).size(), 1u);
 }
 
 }  // namespace

@@ -71,13 +71,9 @@ class Invitation : public BrowserTest {
     EXPECT_TRUE(window && fake_.has_web_view(window));
     return window;
   }
-  void page_says(HWND window, const std::string& text) {
-    fake_.raise_web_message(window, wide(text));
+  void page_says_settled(HWND window, const std::string& text) {
+    page_says(window, text);
     settle();
-  }
-  std::size_t count_in(HWND window, std::string_view call) const {
-    const auto names = fake_.call_names(window);
-    return std::size_t(std::count(names.begin(), names.end(), call));
   }
   std::vector<std::string> details(HWND window, std::string_view call) const {
     std::vector<std::string> out;
@@ -143,7 +139,7 @@ TEST_F(Invitation, SizeShowsItAtThePagesSizeAndNeitherThatNorAClickTakesTheFocus
   const HWND window = opened();
   fake_.clear_calls();
   const json size = {{"type", "size"}, {"width", 379.2}, {"height", 141}};
-  page_says(window, size.dump());
+  page_says_settled(window, size.dump());
   EXPECT_TRUE(IsWindowVisible(window));
   const Taskbar bar = taskbar();
   EXPECT_EQ(rect_of(window), invite_box_after_size(bar.work, bar.edge, 96, size));
@@ -163,7 +159,7 @@ TEST_F(Invitation, SizeShowsItAtThePagesSizeAndNeitherThatNorAClickTakesTheFocus
   EXPECT_NE(GetActiveWindow(), window);
 
   // "later" ends it with its controller.
-  page_says(window, R"({"type": "later"})");
+  page_says_settled(window, R"({"type": "later"})");
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(invite_window(), nullptr);
   EXPECT_TRUE(fake_.controller_closed(window));
@@ -173,7 +169,7 @@ TEST_F(Invitation, SizeShowsItAtThePagesSizeAndNeitherThatNorAClickTakesTheFocus
 TEST_F(Invitation, SignInClosesItAndOpensTheAccountPageInABrowserWindow) {
   const HWND window = opened();
   const std::size_t hosts = fake_.hosts().size();
-  page_says(window, R"({"type": "signIn"})");
+  page_says_settled(window, R"({"type": "signIn"})");
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(invite_window(), nullptr);
   ASSERT_GT(fake_.hosts().size(), hosts);
@@ -269,8 +265,6 @@ TEST_F(Invitation, TheStartUpAnswerOpensItWhenNobodyIsSignedInAndNoChainWindowIs
   EXPECT_NE(said.find("Not signed in to Google: the program invites to sign in."),
             std::string::npos)
       << said;
-  const auto calls = stub_calls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "guide_push_account(false)"), calls.end());
   settle();
   const HWND window = invite_window();
   ASSERT_TRUE(window);

@@ -15,6 +15,7 @@
 #include "win/app/settings_in_force.h"
 #include "win/base/handles.h"
 #include "win/base/text.h"
+#include "win/guide/guide.h"
 #include "win/hotkey/hotkey.h"
 #include "win/keys/keys.h"
 
@@ -300,7 +301,8 @@ TEST_F(KeysWindow, TheCloseButtonKeepsTheHotkeyAndGoesOnToTheGuide) {
   EXPECT_FALSE(IsWindow(window));
   EXPECT_FALSE(keys_window_open());
   EXPECT_TRUE(fake_.controller_closed(window));
-  EXPECT_EQ(stub_calls(), Calls{"guide_open()"});
+  EXPECT_TRUE(guide_window_open());
+  guide_close();
   EXPECT_FALSE(free_for_others(MOD_CONTROL | MOD_SHIFT, VK_F10));  // registered again
   EXPECT_EQ(file_text(), before);
 }
@@ -312,7 +314,8 @@ TEST_F(KeysWindow, NextWithTheSameKeysOrCloseEndsWithoutWriting) {
     const HWND window = opened();
     fake_.raise_web_message(window, wide(text), std::nullopt);
     EXPECT_FALSE(IsWindow(window)) << text;
-    EXPECT_EQ(stub_calls(), Calls{"guide_open()"}) << text;
+    EXPECT_TRUE(guide_window_open()) << text;
+    guide_close();
     EXPECT_FALSE(free_for_others(MOD_CONTROL | MOD_SHIFT, VK_F10)) << text;
     EXPECT_EQ(file_text(), before) << text;
   }
@@ -322,8 +325,8 @@ TEST_F(KeysWindow, NextWithOtherKeysWritesThemAndRegistersThem) {
   const HWND window = opened();
   fake_.raise_web_message(window, LR"({"type": "next", "hotkey": "Ctrl+Alt+F9"})", std::nullopt);
   EXPECT_FALSE(IsWindow(window));
-  const Calls calls = stub_calls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "guide_open()"), calls.end());
+  EXPECT_TRUE(guide_window_open());
+  guide_close();
   EXPECT_NE(file_text().find("Ctrl+Alt+F9"), std::string::npos) << file_text();
   EXPECT_FALSE(free_for_others(MOD_CONTROL | MOD_ALT, VK_F9));
   EXPECT_TRUE(free_for_others(MOD_CONTROL | MOD_SHIFT, VK_F10));
@@ -355,7 +358,8 @@ TEST_F(KeysWindow, WithoutWebView2TheChainGoesOnSilently) {
       settle();
     });
     EXPECT_FALSE(keys_window_open()) << slot;
-    EXPECT_EQ(stub_calls(), Calls{"guide_open()"}) << slot;
+    // The guide comes next and, on the same failing runtime, says it didn't open.
+    EXPECT_NE(said.find("The presentation didn't open"), std::string::npos) << slot << said;
     EXPECT_FALSE(free_for_others(MOD_CONTROL | MOD_SHIFT, VK_F10)) << slot;
     EXPECT_EQ(said.find("The choice of the keys didn't open"), std::string::npos) << said;
     close_all_browser_windows();  // the next one makes its environment anew

@@ -14,6 +14,7 @@
 #include "settings/file_text.h"
 #include "win/app/app_state.h"
 #include "win/base/text.h"
+#include "win/guide/guide.h"
 #include "win/keys/keys.h"
 #include "win/shell/ui_language.h"
 
@@ -47,20 +48,19 @@ class Languages : public BrowserTest {
     clear_stub_calls();
     return window;
   }
-  void page_says(HWND window, const std::string& text) {
-    fake_.raise_web_message(window, wide(text));
-  }
   // The chain went on with the flag: with it the keys window opened (on a fake that fails it
-  // ends at once, into the guide); without it neither the keys window nor the guide.
-  void expect_keys_followed(bool onboarding, const std::string& context) {
-    const Calls calls = stub_calls();
-    const bool guide = std::find(calls.begin(), calls.end(), "guide_open()") != calls.end();
+  // ends at once, and so does the guide after it, saying so); without it neither window.
+  void expect_keys_followed(bool onboarding, const std::string& context,
+                            const std::string& said = "") {
+    const bool guide =
+        guide_window_open() || said.find("The presentation didn't open") != std::string::npos;
     if (onboarding) {
       EXPECT_TRUE(keys_window_open() || guide) << context;
     } else {
       EXPECT_FALSE(keys_window_open() || guide) << context;
     }
     keys_close();
+    guide_close();
   }
 
   test::LanguageScope language_{0};
@@ -141,8 +141,7 @@ TEST_F(Languages, EveryEndGoesOnToTheKeysWithTheFlagAndWritesTheFile) {
       EXPECT_FALSE(IsWindow(window)) << e.name;
       EXPECT_FALSE(languages_window_open()) << e.name;
       EXPECT_TRUE(fake_.controller_closed(window)) << e.name;
-      // The write refreshes the guide, then the chain goes on.
-      EXPECT_EQ(stub_calls().front(), "guide_refresh()") << e.name << " " << onboarding;
+      // Written, then the chain goes on.
       expect_keys_followed(onboarding, e.name);
       const std::string text = test::read_file(file_);
       EXPECT_NE(text.find(e.language ? "language = \"de\"" : "language = \"auto\""),
@@ -175,15 +174,17 @@ TEST_F(Languages, EveryFailureClosesSilentlyAndGoesOnWithTheFlag) {
       // (The spare browser window may report its own failure of the same slot.)
       EXPECT_EQ(said.find("language"), std::string::npos) << slot << ": " << said;
       EXPECT_FALSE(languages_window_open()) << slot;
-      expect_keys_followed(onboarding, slot);
+      expect_keys_followed(onboarding, slot, said);
     }
     fake_.clear_failures();
     fake_.fail_later("CreateCoreWebView2Controller", E_FAIL);
     clear_stub_calls();
-    languages_open(onboarding);
-    settle();
+    const std::string said = test::error_stream_of([&] {
+      languages_open(onboarding);
+      settle();
+    });
     EXPECT_FALSE(languages_window_open());
-    expect_keys_followed(onboarding, "controller later");
+    expect_keys_followed(onboarding, "controller later", said);
   }
 }
 
@@ -197,7 +198,7 @@ TEST_F(Languages, WithoutWebView2ItClosesAtOnceSilentlyAndGoesOnWithTheFlag) {
     });
     EXPECT_EQ(said.find("language"), std::string::npos) << said;
     EXPECT_FALSE(languages_window_open());
-    expect_keys_followed(onboarding, "no WebView2");
+    expect_keys_followed(onboarding, "no WebView2", said);
   }
 }
 

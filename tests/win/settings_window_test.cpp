@@ -42,15 +42,6 @@ class SettingsWindow : public BrowserTest {
     if (!keep_calls) fake_.clear_calls();
     return window;
   }
-  void page_says(HWND window, const std::string& text,
-                 std::optional<std::string> source = std::nullopt) {
-    const std::wstring units = wide(text);
-    fake_.raise_web_message(window, units, std::move(source));
-  }
-  std::size_t count_in(HWND window, std::string_view call) const {
-    const auto names = fake_.call_names(window);
-    return std::size_t(std::count(names.begin(), names.end(), call));
-  }
 };
 
 const std::vector<std::string> kSetUp = {

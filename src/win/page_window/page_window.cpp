@@ -189,13 +189,14 @@ bool PageWindow::open() {
 }
 
 void PageWindow::environment_ready(HWND window, wv2::ICoreWebView2Environment* environment) {
+  // A late answer for a window already gone must not end the one open now.
+  const bool ours = with_record(
+      [&](std::optional<Record>& r) { return r && r->window == window && !r->controller; });
+  if (!ours) return;
   if (!environment) {
     hooks_.no_environment();
     return;
   }
-  const bool ours = with_record(
-      [&](std::optional<Record>& r) { return r && r->window == window && !r->controller; });
-  if (!ours) return;
   auto handler = make_com_handler<wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
       wv2::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::iid,
       [this, window](HRESULT result, wv2::ICoreWebView2Controller* controller) {
@@ -214,13 +215,13 @@ void PageWindow::environment_ready(HWND window, wv2::ICoreWebView2Environment* e
 
 void PageWindow::controller_created(HWND window, HRESULT result,
                                     wv2::ICoreWebView2Controller* controller) {
+  const bool ours = with_record(
+      [&](std::optional<Record>& r) { return r && r->window == window && !r->controller; });
   if (FAILED(result) || !controller) {
-    hooks_.failed(hresult_error(FAILED(result) ? result : E_POINTER));
+    if (ours) hooks_.failed(hresult_error(FAILED(result) ? result : E_POINTER));
     return;
   }
   const PageController keep(controller);
-  const bool ours = with_record(
-      [&](std::optional<Record>& r) { return r && r->window == window && !r->controller; });
   if (!ours) {
     (void)keep->Close();
     return;
