@@ -88,7 +88,7 @@ inline std::optional<nlohmann::json> page_window_says(
   if (!answered) return std::nullopt;
   std::vector<nlohmann::json> now;
   if (!test::pump_until([&] { return (now = posted_to(log, window_class)).size() > before; },
-                        std::chrono::seconds(10))) {
+                        within)) {
     return std::nullopt;
   }
   return now[before];

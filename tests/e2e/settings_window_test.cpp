@@ -41,6 +41,17 @@ class SettingsProgram : public FakeLoaderProgram {
   std::optional<json> page_says(const json& message, bool answered = true) {
     return page_window_says(*program_, log_path(), "Tessivo.settings", message, answered);
   }
+  // The fake hears the page only once its navigation has run, which its log does not show:
+  // the page says "ready" until it is answered.
+  std::optional<json> page_ready() {
+    for (int tries = 0; tries < 7; ++tries) {
+      if (auto init = page_window_says(*program_, log_path(), "Tessivo.settings",
+                                       {{"type", "ready"}}, true, 3s)) {
+        return init;
+      }
+    }
+    return std::nullopt;
+  }
 };
 
 TEST_F(SettingsProgram, TheTrayOpensTheSettingsWindowWhoseNativeSideAnswersThePage) {
@@ -65,7 +76,7 @@ TEST_F(SettingsProgram, TheTrayOpensTheSettingsWindowWhoseNativeSideAnswersThePa
   ASSERT_TRUE(pump_until([&] { return fs::exists(document); }, 20s));
   EXPECT_EQ(read_file(document), std::string(*embedded::find("pages/settings.html")));
 
-  const auto init = page_says({{"type", "ready"}});
+  const auto init = page_ready();
   ASSERT_TRUE(init);
   EXPECT_EQ((*init)["type"], "init");
   EXPECT_EQ((*init)["file"], win::narrow(settings_file().make_preferred().native()));
@@ -122,7 +133,7 @@ TEST_F(SettingsProgram, AHotkeyRecordedInThePageTakesEffectAndFreezesNothingWhil
   // The page speaks once its document is there.
   const fs::path document = log_path().native() + L".Tessivo.settings.html";
   ASSERT_TRUE(pump_until([&] { return fs::exists(document); }, 20s));
-  const auto init = page_says({{"type", "ready"}});
+  const auto init = page_ready();
   ASSERT_TRUE(init);
 
   // While the page records, Print Screen reaches the page only: nothing freezes.
