@@ -204,6 +204,14 @@ class Record : public ::testing::Test {
         timeout);
     return found;
   }
+  // The fake hears the page only once its navigation has run, which its log does not show:
+  // the page says "ready" until "init" comes.
+  std::optional<nlohmann::json> page_ready() {
+    for (int tries = 0; tries < 10; ++tries) {
+      if (auto init = page_says({{"type", "ready"}}, "init", 3s)) return init;
+    }
+    return std::nullopt;
+  }
   // The recorded window once the stopped recording opened it.
   HWND recorded_window(HWND other = nullptr) {
     HWND window = nullptr;
@@ -482,7 +490,7 @@ TEST_F(Record, TheRecordedWindowSavesAGifOfThePattern) {
   EXPECT_EQ(client.right, size.width);
   EXPECT_EQ(client.bottom, size.height);
 
-  const auto init = page_says({{"type", "ready"}}, "init");
+  const auto init = page_ready();
   ASSERT_TRUE(init) << fake_failure_report(log_path(), *program_);
   EXPECT_EQ((*init)["format"], "gif");
   const std::string details = (*init)["details"];
@@ -533,7 +541,7 @@ TEST_F(Record, TheRecordedWindowTrimsCopiesAndAsks) {
   ASSERT_TRUE(first) << program_->error_output();
   const HWND first_window = recorded_window();
   ASSERT_TRUE(first_window) << program_->error_output();
-  const auto init = page_says({{"type", "ready"}}, "init");
+  const auto init = page_ready();
   ASSERT_TRUE(init) << fake_failure_report(log_path(), *program_);
   const double seconds = (*init)["seconds"];
   ASSERT_TRUE(page_says({{"type", "prepare"}, {"format", "video"}, {"from", 0.5}, {"to", seconds}},
@@ -559,7 +567,7 @@ TEST_F(Record, TheRecordedWindowTrimsCopiesAndAsks) {
   EXPECT_TRUE(pump_until([&] { return !fs::exists(*first); }, 10s));
 
   const std::string recorded = read_file(*second / "recording.mp4");
-  const auto init2 = page_says({{"type", "ready"}}, "init");
+  const auto init2 = page_ready();
   ASSERT_TRUE(init2);
   const double length = (*init2)["seconds"];
   ASSERT_TRUE(page_says({{"type", "prepare"}, {"format", "video"}, {"from", 0}, {"to", length}},
