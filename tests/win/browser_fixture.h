@@ -60,6 +60,20 @@ class BrowserTest : public ::testing::Test {
     }
     return out;
   }
+  // The work area of the monitor nearest to `point`, and a window's rectangle, as the placement
+  // code writes them.
+  static IntRect work_area_at(POINT point) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), &info);
+    return {int32_t(info.rcWork.left), int32_t(info.rcWork.top), int32_t(info.rcWork.right),
+            int32_t(info.rcWork.bottom)};
+  }
+  static IntRect window_rect(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return {int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)};
+  }
   // The page's document says `text` (from `source`, else its own address).
   void page_says(HWND window, const std::string& text,
                  std::optional<std::string> source = std::nullopt) {

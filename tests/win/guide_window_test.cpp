@@ -76,15 +76,8 @@ TEST_F(GuideWindow, OpensOnceWithItsPageAndIsRaisedAndRestoredWhenOpenedAgain) {
   EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX),
             LONG(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
   EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  GetMonitorInfoW(MonitorFromPoint({200, 200}, MONITOR_DEFAULTTONEAREST), &info);
-  const IntRect work{int32_t(info.rcWork.left), int32_t(info.rcWork.top),
-                     int32_t(info.rcWork.right), int32_t(info.rcWork.bottom)};
-  RECT r{};
-  GetWindowRect(window, &r);
-  EXPECT_EQ((IntRect{int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)}),
-            page_window_placement(work, WindowSize{960, 600}, 96));
+  EXPECT_EQ(window_rect(window),
+            page_window_placement(work_area_at({200, 200}), WindowSize{960, 600}, 96));
 
   bool navigated = false;
   for (const auto& c : fake_.calls()) {

@@ -79,15 +79,7 @@ TEST_F(Languages, OpensCentredWithItsPageAndAnswersReadyWithInit) {
   const LONG style = GetWindowLongW(window, GWL_STYLE);
   EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), LONG(WS_CAPTION | WS_SYSMENU));
   EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  GetMonitorInfoW(MonitorFromPoint({200, 200}, MONITOR_DEFAULTTONEAREST), &info);
-  const IntRect work{int32_t(info.rcWork.left), int32_t(info.rcWork.top),
-                     int32_t(info.rcWork.right), int32_t(info.rcWork.bottom)};
-  RECT r{};
-  GetWindowRect(window, &r);
-  EXPECT_EQ((IntRect{int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)}),
-            page_window_placement(work, {760, 640}, 96));
+  EXPECT_EQ(window_rect(window), page_window_placement(work_area_at({200, 200}), {760, 640}, 96));
   bool navigated = false;
   for (const auto& c : fake_.calls()) {
     if (c.name == "NavigateToString") {
